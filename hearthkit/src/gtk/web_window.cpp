@@ -1,0 +1,196 @@
+#include "web_window.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "gobject_ptr.hpp"
+#include "hearthkit/injected_scripts.hpp"
+
+namespace hearthkit::gtk {
+namespace {
+
+GdkPixbuf* pixbuf_from_png(const std::string& png) {
+  if (png.empty()) return nullptr;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  GError* error = nullptr;
+  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
+                               png.size(), &error) ||
+      !gdk_pixbuf_loader_close(loader.get(), &error)) {
+    GErrorPtr owned(error);
+    return nullptr;
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  return pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+}
+
+void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const CommandResult& result) {
+  if (result.ok()) {
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context, result.value().dump().c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+  } else {
+    webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
+  }
+}
+
+}  // namespace
+
+WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context,
+                     const WindowDefinition& definition, const std::string& icon_png,
+                     InvocationSink sink, bool controlled_by_automation)
+    : label_(definition.label), content_(definition.content), sink_(std::move(sink)) {
+  window_ = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window_, definition.title.c_str());
+  gtk_window_set_default_size(window_, definition.width, definition.height);
+  gtk_window_set_resizable(window_, definition.resizable ? TRUE : FALSE);
+  gtk_window_set_decorated(window_, definition.decorations ? TRUE : FALSE);
+  if (definition.min_width || definition.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = definition.min_width.value_or(0);
+    hints.min_height = definition.min_height.value_or(0);
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (GObjectPtr<GdkPixbuf> icon(pixbuf_from_png(icon_png)); icon) {
+    gtk_window_set_icon(window_, icon.get());
+  }
+
+  GObjectPtr<WebKitUserContentManager> content_manager(webkit_user_content_manager_new());
+  for (const auto& script : injected_scripts()) {
+    WebKitUserScript* raw = webkit_user_script_new(
+        script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_manager.get(), raw);
+    webkit_user_script_unref(raw);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager.get(),
+                                                                          "hearthkit", nullptr);
+  g_signal_connect(content_manager.get(), "script-message-with-reply-received::hearthkit",
+                   G_CALLBACK(&WebWindow::on_script_message), this);
+
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager.get(),
+      "is-controlled-by-automation", controlled_by_automation ? TRUE : FALSE, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&WebWindow::on_window_state), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&WebWindow::on_configure), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
+  if (controlled_by_automation) {
+    g_signal_connect_swapped(web_view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+  }
+}
+
+WebWindow::~WebWindow() {
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(web_view_);
+    g_signal_handlers_disconnect_by_data(manager, this);
+  }
+}
+
+void WebWindow::load() {
+  const std::string uri = std::string(kContentOrigin) + content_;
+  webkit_web_view_load_uri(web_view_, uri.c_str());
+  gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+bool WebWindow::shows_builtin_content() const {
+  const gchar* uri = webkit_web_view_get_uri(web_view_);
+  return uri != nullptr && g_str_has_prefix(uri, kContentOrigin);
+}
+
+gboolean WebWindow::on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer self_pointer) {
+  auto* self = static_cast<WebWindow*>(self_pointer);
+  GObjectPtr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
+  webkit_script_message_reply_ref(reply);
+  Responder responder([reply, context = std::shared_ptr<JSCContext>(
+                                  context.release(), GObjectUnref{})](CommandResult result) {
+    reply_with(reply, context.get(), result);
+    webkit_script_message_reply_unref(reply);
+  });
+
+  Invocation invocation;
+  invocation.caller = Caller{self->label_, self->shows_builtin_content()};
+  if (!jsc_value_is_string(value)) {
+    responder.reject("malformed invocation: expected a JSON text");
+    return TRUE;
+  }
+  GCharPtr text(jsc_value_to_string(value));
+  const Json message = Json::parse(text.get(), nullptr, false);
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    responder.reject("malformed invocation: expected {cmd, args}");
+    return TRUE;
+  }
+  invocation.name = message["cmd"].get<std::string>();
+  invocation.args = message.value("args", Json::object());
+  self->sink_(std::move(invocation), responder);
+  return TRUE;
+}
+
+gboolean WebWindow::on_window_state(GtkWidget* /*widget*/, GdkEventWindowState* event,
+                                    gpointer self) {
+  static_cast<WebWindow*>(self)->window_state_ = event->new_window_state;
+  static_cast<WebWindow*>(self)->notify_state_changed();
+  return FALSE;
+}
+
+gboolean WebWindow::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* /*event*/,
+                                 gpointer self) {
+  static_cast<WebWindow*>(self)->notify_state_changed();
+  return FALSE;
+}
+
+void WebWindow::on_destroy(GtkWidget* /*widget*/, gpointer self_pointer) {
+  auto* self = static_cast<WebWindow*>(self_pointer);
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(self->web_view_);
+  g_signal_handlers_disconnect_by_data(manager, self);
+  g_signal_handlers_disconnect_by_data(self->window_, self);
+  self->window_ = nullptr;
+  self->web_view_ = nullptr;
+  if (auto destroyed = std::move(self->destroyed_)) destroyed();
+}
+
+void WebWindow::notify_state_changed() {
+  for (const auto& listener : state_listeners_) listener();
+}
+
+void WebWindow::unminimize() { gtk_window_deiconify(window_); }
+
+void WebWindow::show() { gtk_widget_show(GTK_WIDGET(window_)); }
+
+void WebWindow::set_focus() { gtk_window_present(window_); }
+
+WindowGeometry WebWindow::geometry() const {
+  WindowGeometry geometry;
+  gtk_window_get_position(window_, &geometry.x, &geometry.y);
+  gtk_window_get_size(window_, &geometry.width, &geometry.height);
+  geometry.maximized = (window_state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  geometry.fullscreen = (window_state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  geometry.visible = gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
+  geometry.decorated = gtk_window_get_decorated(window_) != FALSE;
+  return geometry;
+}
+
+void WebWindow::apply_geometry(const WindowGeometry& geometry) {
+  gtk_window_set_decorated(window_, geometry.decorated ? TRUE : FALSE);
+  if (geometry.width > 0 && geometry.height > 0) {
+    gtk_window_resize(window_, geometry.width, geometry.height);
+  }
+  gtk_window_move(window_, geometry.x, geometry.y);
+  if (geometry.maximized) gtk_window_maximize(window_);
+  if (geometry.fullscreen) gtk_window_fullscreen(window_);
+  if (!geometry.visible) gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+void WebWindow::evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void WebWindow::on_state_changed(std::function<void()> callback) {
+  state_listeners_.push_back(std::move(callback));
+}
+
+}  // namespace hearthkit::gtk

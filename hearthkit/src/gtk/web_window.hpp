@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hearthkit/app.hpp"
+#include "hearthkit/commands.hpp"
+#include "hearthkit/manifest.hpp"
+
+namespace hearthkit::gtk {
+
+/// The custom scheme the built-in content is served from.
+inline constexpr const char* kContentScheme = "hearthkit";
+inline constexpr const char* kContentOrigin = "hearthkit://localhost/";
+
+/// A top-level window holding one web view that shows the built-in content.
+class WebWindow final : public WindowHandle {
+ public:
+  using InvocationSink = std::function<void(Invocation, Responder)>;
+
+  WebWindow(GtkApplication* app, WebKitWebContext* context, const WindowDefinition& definition,
+            const std::string& icon_png, InvocationSink sink, bool controlled_by_automation);
+  ~WebWindow() override;
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  [[nodiscard]] const std::string& label() const override { return label_; }
+  void unminimize() override;
+  void show() override;
+  void set_focus() override;
+  [[nodiscard]] WindowGeometry geometry() const override;
+  void apply_geometry(const WindowGeometry& geometry) override;
+  void evaluate(const std::string& script) override;
+  void on_state_changed(std::function<void()> callback) override;
+  /// Calls back once the toplevel is destroyed; the object must not be used after that.
+  void on_destroyed(std::function<void()> callback) { destroyed_ = std::move(callback); }
+
+  /// Starts loading the window's content.
+  void load();
+  [[nodiscard]] GtkWindow* gtk_window() const { return window_; }
+  [[nodiscard]] WebKitWebView* web_view() const { return web_view_; }
+  /// Whether the view currently shows the built-in content rather than some other page.
+  [[nodiscard]] bool shows_builtin_content() const;
+
+ private:
+  static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  void notify_state_changed();
+
+  std::string label_;
+  std::string content_;
+  GtkWindow* window_ = nullptr;       // owned by GTK's toplevel list
+  WebKitWebView* web_view_ = nullptr; // owned by window_
+  InvocationSink sink_;
+  std::vector<std::function<void()>> state_listeners_;
+  std::function<void()> destroyed_;
+  GdkWindowState window_state_ = static_cast<GdkWindowState>(0);
+};
+
+}  // namespace hearthkit::gtk

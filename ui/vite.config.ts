@@ -1,0 +1,29 @@
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+import { defineConfig } from 'vite';
+
+// The deployment's build-time settings, shared with the host build (deploy/<name>.json).
+const deploymentName = process.env.BANTERLY_DEPLOYMENT ?? 'local';
+const deployment = JSON.parse(
+  readFileSync(fileURLToPath(new URL(`../deploy/${deploymentName}.json`, import.meta.url)), 'utf8'),
+);
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  define: { __BANTERLY_DEPLOYMENT__: JSON.stringify(deployment) },
+  resolve: {
+    alias: {
+      '@hearthkit': fileURLToPath(new URL('../hearthkit/js/src', import.meta.url)),
+    },
+  },
+  server: { host: '127.0.0.1', port: 1420, strictPort: true },
+  build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022' },
+  test: {
+    environment: 'jsdom',
+    setupFiles: ['./test/setup.ts'],
+    include: ['**/*.test.{ts,tsx}'],
+    exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+  },
+});
