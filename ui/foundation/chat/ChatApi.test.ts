@@ -34,7 +34,12 @@ beforeAll(async () => {
     request.on('data', (chunk: Buffer) => (body += chunk.toString('utf8')));
     request.on('end', () => {
       const path = (request.url ?? '').replace('/functions/v1/chat', '');
-      seen.push({ method: request.method ?? '', url: request.url ?? '', headers: request.headers, body });
+      seen.push({
+        method: request.method ?? '',
+        url: request.url ?? '',
+        headers: request.headers,
+        body,
+      });
       const [status, type, text] = answers[path.split('?')[0]!] ?? [200, 'application/json', '{}'];
       response.writeHead(status, { 'Content-Type': type });
       response.end(text);

@@ -54,7 +54,8 @@ export class ChatApi {
       throw new ChatError(0, unreachableText);
     }
     const parsed = await parseBody(response);
-    if (!response.ok) throw new ChatError(response.status, serviceError(parsed) ?? fallbackErrorText);
+    if (!response.ok)
+      throw new ChatError(response.status, serviceError(parsed) ?? fallbackErrorText);
     return parsed as T;
   }
 }

@@ -34,7 +34,10 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
 }
 
 /** Listens to a host event's payloads and resolves to the operation that stops listening. */
-export async function listen(event: string, handler: (payload: unknown) => void): Promise<() => void> {
+export async function listen(
+  event: string,
+  handler: (payload: unknown) => void,
+): Promise<() => void> {
   const shell = hearthkit();
   if (!shell) throw new Error('The desktop shell is not available.');
   return shell.listen(event, (message) => handler(message.payload));

@@ -37,7 +37,9 @@ export function pageImageEnvironment(): ImageEnvironment {
 
 function isOwnHost(url: URL, env: ImageEnvironment): boolean {
   if (url.origin === env.origin) return true;
-  return env.productionHosts.some((host) => url.hostname === host || url.hostname.endsWith(`.${host}`));
+  return env.productionHosts.some(
+    (host) => url.hostname === host || url.hostname.endsWith(`.${host}`),
+  );
 }
 
 function optionsFor(request: ImageRequest, devicePixelRatio: number): string[] {
@@ -73,6 +75,7 @@ export function buildImageUrl(
   if (url.pathname.startsWith(prefix)) return source;
   const extension = url.pathname.slice(url.pathname.lastIndexOf('.') + 1).toLowerCase();
   if (!url.pathname.includes('.') || !resizable.has(extension)) return source;
-  const path = prefix + optionsFor(request, env.devicePixelRatio).join(',') + url.pathname + url.search;
+  const path =
+    prefix + optionsFor(request, env.devicePixelRatio).join(',') + url.pathname + url.search;
   return absolute ? url.origin + path : path;
 }

@@ -95,7 +95,13 @@ describe('splitUtf8', () => {
   });
 
   it('keeps every chunk within the limit and joins back to the input', () => {
-    const samples = ['', 'plain', 'ünïcödé '.repeat(500), '日本語テキスト'.repeat(300), '👩‍👩‍👧'.repeat(200)];
+    const samples = [
+      '',
+      'plain',
+      'ünïcödé '.repeat(500),
+      '日本語テキスト'.repeat(300),
+      '👩‍👩‍👧'.repeat(200),
+    ];
     for (const sample of samples) {
       const chunks = splitUtf8(sample, 1800);
       expect(chunks.join('')).toBe(sample);

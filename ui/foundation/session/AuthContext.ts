@@ -1,0 +1,18 @@
+import type { Session } from '@supabase/supabase-js';
+import { createContext } from 'react';
+import type { Profile } from '../space/records';
+
+/** Who is signed in, as the screens read it. */
+export interface AuthState {
+  session: Session | null;
+  /** The signed-in person's profile among the space's members; null outside a space. */
+  currentUser: Profile | null;
+  isAdmin: boolean;
+  isAnonymous: boolean;
+  loading: boolean;
+  /** Reloads `currentUser`; at the root it resolves to null. */
+  refresh: () => Promise<Profile | null>;
+}
+
+/** The context behind `useAuth`. */
+export const AuthContext = createContext<AuthState | null>(null);

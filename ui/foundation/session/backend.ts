@@ -1,0 +1,25 @@
+import { ChatApi } from '../chat/ChatApi';
+import { deployment } from '../deployment';
+import { invoke, isDesktop } from '../desktop/shell';
+import { ChunkedStorage } from '../storage/ChunkedStorage';
+import { KeychainStorage } from '../storage/KeychainStorage';
+import { MemoryStorage } from '../storage/MemoryStorage';
+import { createSupabaseClient } from './createSupabaseClient';
+
+/** The page's one backend client: keychain-backed inside the desktop shell, memory-backed elsewhere. */
+export const supabase = createSupabaseClient(deployment.backendUrl, deployment.publishableKey, {
+  storage: isDesktop() ? new ChunkedStorage(new KeychainStorage(invoke)) : new MemoryStorage(),
+});
+
+/** The current session's access token (refreshed first when expired), or null when signed out. */
+export async function currentAccessToken(): Promise<string | null> {
+  const { data } = await supabase.auth.getSession();
+  return data.session?.access_token ?? null;
+}
+
+/** The page's one chat service client. */
+export const chatApi = new ChatApi({
+  baseUrl: deployment.backendUrl,
+  publishableKey: deployment.publishableKey,
+  accessToken: currentAccessToken,
+});
