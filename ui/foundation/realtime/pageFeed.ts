@@ -1,0 +1,13 @@
+import { currentAccessToken, supabase } from '../session/backend';
+import { RealtimeFeed, type FeedChannel } from './RealtimeFeed';
+
+/** The page's one realtime registry, over the backend client's private broadcast channels. */
+export const realtimeFeed = new RealtimeFeed({
+  reauthorise: async () => {
+    await supabase.realtime.setAuth(await currentAccessToken());
+  },
+  channel: (topic) => supabase.channel(topic, { config: { private: true } }),
+  removeChannel: (channel) =>
+    supabase.removeChannel(channel as ReturnType<typeof supabase.channel>),
+  getChannels: () => supabase.getChannels() as FeedChannel[],
+});
