@@ -70,3 +70,13 @@ export async function currentDeepLinks(): Promise<string[]> {
 export async function openUrl(url: string): Promise<void> {
   await invoke('plugin:opener|open_url', { url });
 }
+
+/** The event the shell raises when its loopback listener receives the sign-in callback. */
+export const oauthCallbackEvent = 'hearthkit://oauth-callback';
+
+/** Calls `handler` with the callback URL of every loopback sign-in from now on. */
+export function onOAuthCallback(handler: (url: string) => void): Promise<() => void> {
+  return listen(oauthCallbackEvent, (payload) => {
+    if (typeof payload === 'string') handler(payload);
+  });
+}
