@@ -136,7 +136,8 @@ export class RealtimeFeed {
     if (entry.generation !== generation) return;
     const channel = this.backend.channel(topic);
     channel.on('broadcast', { event: '*' }, (message) => {
-      for (const listener of [...entry.listeners]) listener.onEvent?.(message.event, message.payload);
+      for (const listener of [...entry.listeners])
+        listener.onEvent?.(message.event, message.payload);
     });
     entry.channel = channel;
     channel.subscribe((status, error) => {

@@ -6,7 +6,10 @@ import { failed, thrownText, type ProviderResult } from './providerResult';
 export type CallbackAuth = Pick<SupabaseClient['auth'], 'exchangeCodeForSession' | 'setSession'>;
 
 /** Finishes a provider sign-in from its callback URL: a code to exchange, or tokens to adopt. */
-export async function finishProviderSignIn(url: string, auth: CallbackAuth): Promise<ProviderResult> {
+export async function finishProviderSignIn(
+  url: string,
+  auth: CallbackAuth,
+): Promise<ProviderResult> {
   try {
     const parsed = new URL(url);
     const fragment = new URLSearchParams(parsed.hash.replace(/^#/, ''));
@@ -27,7 +30,9 @@ export async function finishProviderSignIn(url: string, auth: CallbackAuth): Pro
     } else {
       return failed('Sign-in returned without a code.');
     }
-    return outcome.error ? failed(outcome.error.message || fallbackErrorText) : { kind: 'signed-in' };
+    return outcome.error
+      ? failed(outcome.error.message || fallbackErrorText)
+      : { kind: 'signed-in' };
   } catch (error) {
     return failed(thrownText(error) ?? fallbackErrorText);
   }

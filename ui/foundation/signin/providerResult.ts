@@ -1,8 +1,6 @@
 /** How a provider sign-in ended. */
 export type ProviderResult =
-  | { kind: 'signed-in' }
-  | { kind: 'cancelled' }
-  | { kind: 'error'; message: string };
+  { kind: 'signed-in' } | { kind: 'cancelled' } | { kind: 'error'; message: string };
 
 /** The deep-link address the provider sends the browser back to. */
 export const callbackUrl = 'banterly-desktop://auth/callback';

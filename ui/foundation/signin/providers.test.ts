@@ -8,7 +8,10 @@ describe('parseProviders', () => {
     ['github,google,GitHub', ['github', 'google']],
     ['', []],
     [' , ', []],
-    [['google', ' Apple'], ['google', 'apple']],
+    [
+      ['google', ' Apple'],
+      ['google', 'apple'],
+    ],
     [[], []],
   ])('reads %j as %j', (setting, expected) => {
     expect(parseProviders(setting)).toEqual(expected);

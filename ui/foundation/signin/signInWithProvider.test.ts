@@ -14,13 +14,22 @@ function setup(start: { url?: string | null; error?: string } = {}) {
   } satisfies ProviderDesktop;
   const auth = {
     signInWithOAuth: vi.fn(async () => ({
-      data: { provider: 'google', url: start.url === undefined ? 'http://idp/authorize' : start.url },
+      data: {
+        provider: 'google',
+        url: start.url === undefined ? 'http://idp/authorize' : start.url,
+      },
       error: start.error ? { message: start.error } : null,
     })),
     exchangeCodeForSession: vi.fn(async () => ({ data: {}, error: null })),
     setSession: vi.fn(async () => ({ data: {}, error: null })),
   };
-  return { desktop, auth: auth as unknown as ProviderAuth, raw: auth, stop, deliver: (u: string[]) => deliver(u) };
+  return {
+    desktop,
+    auth: auth as unknown as ProviderAuth,
+    raw: auth,
+    stop,
+    deliver: (u: string[]) => deliver(u),
+  };
 }
 
 afterEach(() => vi.useRealTimers());
@@ -29,7 +38,10 @@ describe('signInWithProvider', () => {
   it('refuses outside the desktop shell', async () => {
     const { desktop, auth } = setup();
     const result = await signInWithProvider('google', auth, { ...desktop, isDesktop: () => false });
-    expect(result).toEqual({ kind: 'error', message: 'Sign-in with a provider needs the desktop app.' });
+    expect(result).toEqual({
+      kind: 'error',
+      message: 'Sign-in with a provider needs the desktop app.',
+    });
   });
 
   it('opens the authorisation page, ignores other deep links and finishes with the callback', async () => {
@@ -62,7 +74,10 @@ describe('signInWithProvider', () => {
     [{ url: null }, 'Could not start sign-in.'],
   ])('reports a refused start %o', async (start, message) => {
     const { desktop, auth, stop } = setup(start);
-    await expect(signInWithProvider('google', auth, desktop)).resolves.toEqual({ kind: 'error', message });
+    await expect(signInWithProvider('google', auth, desktop)).resolves.toEqual({
+      kind: 'error',
+      message,
+    });
     expect(desktop.openUrl).not.toHaveBeenCalled();
     expect(stop).toHaveBeenCalled();
   });
@@ -74,6 +89,9 @@ describe('signInWithProvider', () => {
   ])('reports a browser that fails to open (%o)', async (thrown, message) => {
     const { desktop, auth } = setup();
     desktop.openUrl.mockRejectedValueOnce(thrown);
-    await expect(signInWithProvider('google', auth, desktop)).resolves.toEqual({ kind: 'error', message });
+    await expect(signInWithProvider('google', auth, desktop)).resolves.toEqual({
+      kind: 'error',
+      message,
+    });
   });
 });

@@ -1,0 +1,32 @@
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { deployment } from '../deployment';
+import { isDesktop, onDeepLink, openUrl } from '../desktop/shell';
+import { supabase } from '../session/backend';
+import type { ProviderResult } from './providerResult';
+import { parseProviders, type ProviderId } from './providers';
+import { requestPasswordReset } from './requestPasswordReset';
+import { signInWithProvider } from './signInWithProvider';
+
+/** What the sign-in screen needs from the backend and the shell. */
+export interface SignInServices {
+  auth: Pick<SupabaseClient['auth'], 'signInWithPassword' | 'signUp'>;
+  providers: readonly ProviderId[];
+  startProvider(provider: ProviderId): Promise<ProviderResult>;
+  resetPassword(email: string): Promise<boolean>;
+}
+
+// Parsed when the page loads, so a wrong setting fails at once rather than at the first click.
+const offered = parseProviders(deployment.authProviders);
+
+/** The page's sign-in services over the one backend client and the desktop shell. */
+export const signInServices: SignInServices = {
+  auth: supabase.auth,
+  providers: offered,
+  startProvider: (provider) =>
+    signInWithProvider(provider, supabase.auth, { isDesktop, onDeepLink, openUrl }),
+  resetPassword: (email) =>
+    requestPasswordReset(email, {
+      baseUrl: deployment.backendUrl,
+      publishableKey: deployment.publishableKey,
+    }),
+};
