@@ -8,7 +8,11 @@ export function isToastKind(value: unknown): value is ToastKind {
   return value === 'info' || value === 'success' || value === 'warning' || value === 'error';
 }
 
-/** Shows a transient toast at the top right of the window. */
-export function showToast(text: string, kind: ToastKind = 'info', onClose?: () => void): void {
-  toast(text, { type: kind, onClose });
+/** Shows a transient toast at the top right of the window ("info" unless another kind is given). */
+export function showToast(
+  text: string,
+  kind: ToastKind = 'info',
+  options: { toastId?: string; onClose?: () => void } = {},
+): void {
+  toast(text, { type: kind, ...options });
 }
