@@ -87,7 +87,11 @@ describe('focusBlocksArrows', () => {
     ],
     [
       'an editable element',
-      () => Object.assign(document.createElement('div'), { contentEditable: 'true' }),
+      () => {
+        const div = document.createElement('div');
+        div.setAttribute('contenteditable', 'true');
+        return div;
+      },
       true,
     ],
     ['a button', () => document.createElement('button'), false],
