@@ -6,7 +6,7 @@ import tseslint from 'typescript-eslint';
 // Plain .ts modules hold pure logic (parsers, rules, formatters, stores) and stay free of React;
 // components live in .tsx files and hooks in use*.ts files.
 const pureLogic = ['foundation/**/*.ts', 'messages/**/*.ts', 'spaces/**/*.ts', 'design/**/*.ts'];
-const notPure = ['**/use*.ts', '**/*.test.ts', '**/*.d.ts'];
+const notPure = ['**/use*.ts', '**/*Context.ts', '**/*.test.ts', '**/*.d.ts'];
 
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**', 'coverage/**'] },

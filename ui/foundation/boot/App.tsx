@@ -1,11 +1,30 @@
-/** The application root. */
+import { useEffect } from 'react';
+import { RouteGate } from '../routes/RouteGate';
+import { RootAuthProvider } from '../session/RootAuthProvider';
+import { SessionProvider } from '../session/SessionProvider';
+import { supabase } from '../session/backend';
+
+function cancelDefault(event: DragEvent) {
+  event.preventDefault();
+}
+
+/** The application root: ignores stray file drops and hands the session to the route gate. */
 export function App() {
+  useEffect(() => {
+    // FIXME: start the one update check here once the desktop integration lands.
+    // A file dropped outside a drop target must not make the web view open it.
+    window.addEventListener('dragover', cancelDefault);
+    window.addEventListener('drop', cancelDefault);
+    return () => {
+      window.removeEventListener('dragover', cancelDefault);
+      window.removeEventListener('drop', cancelDefault);
+    };
+  }, []);
   return (
-    <main className="flex h-full flex-col items-center justify-center gap-3 bg-[#12261d] text-white">
-      <h1 data-testid="product-name" className="font-sans text-5xl font-extrabold tracking-tight">
-        Banterly
-      </h1>
-      <p className="font-mono text-sm text-white/70">Team chat, on your desktop.</p>
-    </main>
+    <SessionProvider auth={supabase.auth}>
+      <RootAuthProvider>
+        <RouteGate />
+      </RootAuthProvider>
+    </SessionProvider>
   );
 }

@@ -6,6 +6,7 @@ import { App } from './App';
 const root = document.getElementById('root');
 if (!root) throw new Error('Missing #root');
 
+// FIXME: wrap in TokensProvider once the design tokens land.
 createRoot(root).render(
   <StrictMode>
     <App />

@@ -36,6 +36,8 @@ export function SpaceProvider(props: { spaceId: string; api?: ChatApi; children:
   }, [api, spaceId]);
 
   useEffect(() => {
+    // refresh sets state only after the network answers, never synchronously.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
     void refresh();
   }, [refresh]);
 

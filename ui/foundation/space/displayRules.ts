@@ -45,3 +45,21 @@ export function channelOrder(a: Channel, b: Channel): number {
   if (a.is_member !== b.is_member) return a.is_member ? -1 : 1;
   return (a.name ?? '').localeCompare(b.name ?? '');
 }
+
+/** The hexadecimal value of each space colour. */
+export const spaceColourValues: Record<SpaceColour, string> = {
+  forest: '#006b40',
+  ocean: '#0b5fa5',
+  plum: '#6b3fa0',
+  rust: '#b4441c',
+  teal: '#0f766e',
+  rose: '#b4235a',
+  slate: '#475569',
+  gold: '#8a6100',
+};
+
+/** The CSS colour of a space colour name ("forest" for an unknown one). */
+export function spaceColourCss(colour: string | null | undefined): string {
+  const known = spaceColours.includes(colour as SpaceColour) ? (colour as SpaceColour) : 'forest';
+  return `var(--bb-space-${known}, ${spaceColourValues[known]})`;
+}

@@ -1,0 +1,40 @@
+import { Navigate } from 'react-router';
+import { LastPlace } from '../shared/LastPlace';
+import { Spinner } from '../shared/Spinner';
+import { useSpace } from '../space/useSpace';
+import { pickChannel } from './pickChannel';
+
+/** A space's index: opens its channel of choice, or explains that it has none. */
+export function SpaceIndex() {
+  const { spaceId, channels, loading, error, refresh } = useSpace();
+  if (loading) {
+    return (
+      <div className="flex flex-1 items-center justify-center text-[var(--bb-neutral-500,#7b7b72)]">
+        <Spinner size={24} label="Loading channels" />
+      </div>
+    );
+  }
+  const channelId = pickChannel(channels, LastPlace.channel(spaceId));
+  if (channelId) return <Navigate to={`/s/${spaceId}/c/${channelId}`} replace />;
+  return (
+    <div className="flex flex-1 flex-col">
+      {error && (
+        <div
+          role="alert"
+          className="flex items-center gap-3 border-b border-[var(--bb-danger-200,#ffbbb2)] bg-[var(--bb-danger-50,#fff0ed)] px-5 py-3 text-sm text-[var(--bb-danger-700,#8f0000)]"
+        >
+          <span className="flex-1">{error}</span>
+          <button type="button" onClick={() => void refresh()} className="font-semibold underline">
+            Retry
+          </button>
+        </div>
+      )}
+      <div className="m-auto text-center">
+        <p className="font-bold">No channels yet</p>
+        <p className="mt-1 text-sm text-[var(--bb-neutral-600,#55564d)]">
+          Start one from the + menu in the sidebar.
+        </p>
+      </div>
+    </div>
+  );
+}

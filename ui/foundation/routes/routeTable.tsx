@@ -1,0 +1,35 @@
+import { Navigate, type RouteObject } from 'react-router';
+import { ChannelRoute } from './ChannelRoute';
+import { HomeScreen } from './HomeScreen';
+import { PendingPage } from './PendingPage';
+import { SpaceIndex } from './SpaceIndex';
+import { SpaceRoute } from './SpaceRoute';
+
+const pages: [path: string, title: string][] = [
+  ['search', 'Search'],
+  ['thread/:messageId', 'Thread'],
+  ['new-channel', 'New channel'],
+  ['new-conversation', 'New message'],
+  ['notifications', 'Notifications'],
+  ['settings', 'Space settings'],
+  ['hubs', 'Hubs'],
+  ['hubs/new', 'New hub'],
+  ['hubs/:hubId', 'Hub settings'],
+  ['people', 'People'],
+  ['you', 'You'],
+];
+
+/** Every route of a signed-in session. */
+export const routeTable: RouteObject[] = [
+  { path: '/', element: <HomeScreen /> },
+  {
+    path: '/s/:spaceId',
+    element: <SpaceRoute />,
+    children: [
+      { index: true, element: <SpaceIndex /> },
+      { path: 'c/:channelId', element: <ChannelRoute /> },
+      ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
+    ],
+  },
+  { path: '*', element: <Navigate to="/" replace /> },
+];

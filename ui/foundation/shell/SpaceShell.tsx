@@ -1,0 +1,131 @@
+import { useMemo, useRef, useState } from 'react';
+import { Outlet, useNavigate } from 'react-router';
+import { AuthContext, type AuthState } from '../session/AuthContext';
+import { useAuth } from '../session/useAuth';
+import { LocalStore } from '../shared/LocalStore';
+import { ToastHost } from '../shared/ToastHost';
+import { spaceColourCss } from '../space/displayRules';
+import { useSpace } from '../space/useSpace';
+import { NarrowHeader } from './NarrowHeader';
+import { isApplePlatform, type ShortcutAction } from './shortcuts';
+import { ShortcutsOverlay } from './ShortcutsOverlay';
+import { SidebarFrame } from './SidebarFrame';
+import { SpaceRail } from './SpaceRail';
+import { TopBar } from './TopBar';
+import { useShortcuts } from './useShortcuts';
+
+const apple = isApplePlatform(typeof navigator === 'undefined' ? '' : navigator.platform);
+
+/** The frame around every screen of a space: top bar, space rail, sidebar and content. */
+export function SpaceShell() {
+  const space = useSpace();
+  const rootAuth = useAuth();
+  const navigate = useNavigate();
+  const search = useRef<HTMLInputElement>(null);
+  const [collapsed, setCollapsed] = useState(() => LocalStore.get('sidebar-collapsed') === 'true');
+
+  const userId = rootAuth.session?.user.id;
+  const me = space.members.find((member) => member.user.id === userId) ?? null;
+  const auth = useMemo<AuthState>(
+    () => ({
+      ...rootAuth,
+      currentUser: me?.user ?? null,
+      isAdmin: me?.role === 'owner' || me?.role === 'admin',
+    }),
+    [rootAuth, me],
+  );
+
+  function setSidebar(next: boolean) {
+    setCollapsed(next);
+    LocalStore.set('sidebar-collapsed', String(next));
+  }
+
+  function run(action: ShortcutAction) {
+    const go = (path: string) => navigate(`/s/${space.spaceId}/${path}`);
+    switch (action.type) {
+      case 'focus-search':
+        search.current?.focus();
+        break;
+      case 'select-search':
+        search.current?.focus();
+        search.current?.select();
+        break;
+      case 'new-conversation':
+        go('new-conversation');
+        break;
+      case 'new-channel':
+        go('new-channel');
+        break;
+      case 'collapse-sidebar':
+        if (!collapsed) setSidebar(true);
+        break;
+      case 'expand-sidebar':
+        if (collapsed) setSidebar(false);
+        break;
+      case 'open-space': {
+        const target = space.mySpaces[action.index];
+        if (target) navigate(`/s/${target.id}`);
+        break;
+      }
+    }
+  }
+  const overlay = useShortcuts(apple, run);
+
+  if (space.gone) {
+    return (
+      <div className="flex h-full flex-col items-center justify-center gap-2 p-8 text-center">
+        <h1 className="text-xl font-bold">You no longer have access</h1>
+        <p className="text-sm text-[var(--bb-neutral-600,#55564d)]">
+          You were removed from this space, or it was deleted.
+        </p>
+        <button
+          type="button"
+          onClick={() => navigate('/?choose=1', { replace: true })}
+          className="mt-3 rounded-xl bg-[var(--bb-brand-600,#006b40)] px-4 py-2 text-sm font-semibold text-white"
+        >
+          Go to your spaces
+        </button>
+      </div>
+    );
+  }
+
+  const sidebar = (collapse: boolean) => (
+    <SidebarFrame
+      spaceId={space.spaceId}
+      space={space.space}
+      role={space.role}
+      collapsed={collapse}
+      onToggle={() => setSidebar(!collapsed)}
+    />
+  );
+
+  return (
+    <AuthContext.Provider value={auth}>
+      <div
+        className="flex h-full flex-col border-t-4"
+        style={{ borderTopColor: spaceColourCss(space.space?.color) }}
+      >
+        <TopBar
+          ref={search}
+          spaceId={space.spaceId}
+          role={space.role}
+          unread={space.unreadNotifications}
+          me={me?.user ?? null}
+          email={rootAuth.session?.user.email ?? ''}
+        />
+        <div className="flex min-h-0 flex-1">
+          <div className="hidden md:flex">
+            <SpaceRail spaces={space.mySpaces} currentId={space.spaceId} />
+            {sidebar(collapsed)}
+          </div>
+          <NarrowHeader title={space.space?.name ?? 'Banterly'} sidebar={sidebar(false)} />
+          <main className="relative flex min-w-0 flex-1 flex-col overflow-auto bg-white">
+            <Outlet />
+            {overlay && <ShortcutsOverlay apple={apple} />}
+            <ToastHost />
+          </main>
+        </div>
+      </div>
+    </AuthContext.Provider>
+  );
+}

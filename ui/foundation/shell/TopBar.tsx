@@ -1,0 +1,68 @@
+import { forwardRef, useState } from 'react';
+import { Link, useNavigate } from 'react-router';
+import { Avatar } from '../shared/Avatar';
+import { ProductMark } from '../shared/ProductMark';
+import { colourForName, displayName, spaceColourCss } from '../space/displayRules';
+import type { Profile, Role } from '../space/records';
+import { CreateMenu } from './CreateMenu';
+import { NotificationsBell } from './NotificationsBell';
+
+/** The dark bar over the frame: mark, search, "Create", notifications and the account picture. */
+export const TopBar = forwardRef<
+  HTMLInputElement,
+  {
+    spaceId: string;
+    role: Role | null;
+    unread: number;
+    me: Profile | null;
+    email: string;
+  }
+>(function TopBar({ spaceId, role, unread, me, email }, searchRef) {
+  const navigate = useNavigate();
+  const [query, setQuery] = useState('');
+  const name = me ? displayName(me) : email;
+  return (
+    <header className="flex h-[var(--bb-top-bar-height,56px)] shrink-0 items-center gap-3 bg-[var(--bb-dark-700,#081a13)] pr-3 text-white">
+      <a
+        href="/"
+        className="flex w-[calc(var(--bb-space-rail-width,60px)+var(--bb-sidebar-width,260px)-1rem)] shrink-0 items-center gap-2 pl-3 font-bold"
+      >
+        <ProductMark size={28} />
+        Banterly
+      </a>
+      <form
+        role="search"
+        className="min-w-0 flex-1"
+        onSubmit={(event) => {
+          event.preventDefault();
+          navigate(`/s/${spaceId}/search?q=${encodeURIComponent(query.trim())}`);
+        }}
+      >
+        <input
+          ref={searchRef}
+          type="search"
+          aria-label="Search"
+          placeholder="Search"
+          value={query}
+          onChange={(event) => setQuery(event.target.value)}
+          className="h-9 w-full max-w-xl rounded-lg bg-white/10 px-3 text-sm text-white placeholder:text-white/50 focus:bg-white/15 focus:outline-none"
+        />
+      </form>
+      <CreateMenu spaceId={spaceId} role={role} />
+      <NotificationsBell spaceId={spaceId} unread={unread} />
+      <Link
+        to={`/s/${spaceId}/you`}
+        title="Your account. Drop a picture here to change yours."
+        aria-label="Your account"
+        className="rounded-full"
+      >
+        <Avatar
+          name={name}
+          url={me?.avatar_url}
+          size="md"
+          colour={spaceColourCss(colourForName(name))}
+        />
+      </Link>
+    </header>
+  );
+});
