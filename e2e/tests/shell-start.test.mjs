@@ -117,3 +117,29 @@ describe('release build', () => {
     assert.doesNotMatch(symbols, /webkit_web_context_set_automation_allowed/);
   });
 });
+
+describe('deep links from the system', () => {
+  it('opens a banterly-desktop: link in the running app through the declared scheme handler', async () => {
+    const app = await launchApp();
+    try {
+      const env = { ...process.env, XDG_DATA_HOME: path.join(app.home, '.local/share'), XDG_CONFIG_HOME: path.join(app.home, '.config') };
+      execFileSync(path.join(repoRoot, 'scripts/install-desktop-entry'), [path.join(repoRoot, 'build-test/bin/banterly-desktop')], { env });
+      const handler = execFileSync('xdg-mime', ['query', 'default', 'x-scheme-handler/banterly-desktop'], { env, encoding: 'utf8' });
+      assert.equal(handler.trim(), 'banterly-desktop.desktop');
+
+      await inPage(app.session, async () => {
+        window.__deepLinks = [];
+        await window.__HEARTHKIT__.listen('deep-link://new-url', (event) => window.__deepLinks.push(event.payload));
+      });
+      const url = 'banterly-desktop://auth/callback?code=abc%20def&state=1';
+      execFileSync('xdg-open', [url], { env: { ...env, HOME: app.home } });
+      const delivered = await app.session.waitFor(
+        () => app.session.execute('return window.__deepLinks.length ? window.__deepLinks : null'),
+        { message: 'the link from xdg-open' },
+      );
+      assert.deepEqual(delivered, [[url]]);
+    } finally {
+      await app.close();
+    }
+  });
+});
