@@ -43,7 +43,7 @@ export default tseslint.config(
     },
   },
   {
-    files: ['vite.config.ts', 'eslint.config.js', '**/*.test.{ts,tsx}', 'test/**'],
+    files: ['vite.config.ts', '**/*.{js,mjs}', '**/*.test.{ts,tsx}', 'test/**'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 );

@@ -4,7 +4,7 @@ import { errorMessage } from '../chat/errorMessage';
 import { chatApi, supabase } from '../session/backend';
 import { useSession } from '../session/useSession';
 import { ToastHost } from '../shared/ToastHost';
-import type { Role, Space } from '../space/records';
+import type { Role, Space } from '../space/types';
 
 /**
  * The page root: the user's spaces and "Sign out".
@@ -33,20 +33,17 @@ export function HomeScreen() {
         <button
           type="button"
           onClick={() => void supabase.auth.signOut()}
-          className="rounded-xl border border-[var(--bb-neutral-300,#c1c1bd)] px-3 py-1.5 text-sm font-semibold"
+          className="rounded-xl border border-neutral-300 px-3 py-1.5 text-sm font-semibold"
         >
           Sign out
         </button>
       </div>
-      <p className="text-sm text-[var(--bb-neutral-600,#55564d)]">{session?.user.email}</p>
+      <p className="text-sm text-neutral-600">{session?.user.email}</p>
       {error && <p role="alert">{error}</p>}
       <ul className="flex flex-col gap-2">
         {spaces?.map((space) => (
           <li key={space.id}>
-            <Link
-              to={`/s/${space.id}`}
-              className="font-semibold text-[var(--bb-brand-600,#006b40)]"
-            >
+            <Link to={`/s/${space.id}`} className="font-semibold text-brand-600">
               {space.name}
             </Link>
           </li>

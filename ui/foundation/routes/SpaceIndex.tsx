@@ -9,7 +9,7 @@ export function SpaceIndex() {
   const { spaceId, channels, loading, error, refresh } = useSpace();
   if (loading) {
     return (
-      <div className="flex flex-1 items-center justify-center text-[var(--bb-neutral-500,#7b7b72)]">
+      <div className="flex flex-1 items-center justify-center text-neutral-500">
         <Spinner size={24} label="Loading channels" />
       </div>
     );
@@ -21,7 +21,7 @@ export function SpaceIndex() {
       {error && (
         <div
           role="alert"
-          className="flex items-center gap-3 border-b border-[var(--bb-danger-200,#ffbbb2)] bg-[var(--bb-danger-50,#fff0ed)] px-5 py-3 text-sm text-[var(--bb-danger-700,#8f0000)]"
+          className="flex items-center gap-3 border-b border-danger-200 bg-danger-50 px-5 py-3 text-sm text-danger-700"
         >
           <span className="flex-1">{error}</span>
           <button type="button" onClick={() => void refresh()} className="font-semibold underline">
@@ -31,9 +31,7 @@ export function SpaceIndex() {
       )}
       <div className="m-auto text-center">
         <p className="font-bold">No channels yet</p>
-        <p className="mt-1 text-sm text-[var(--bb-neutral-600,#55564d)]">
-          Start one from the + menu in the sidebar.
-        </p>
+        <p className="mt-1 text-sm text-neutral-600">Start one from the + menu in the sidebar.</p>
       </div>
     </div>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Channel } from '../space/records';
+import type { Channel } from '../space/types';
 import { pickChannel } from './pickChannel';
 
 function channel(id: string, extra: Partial<Channel> = {}): Channel {

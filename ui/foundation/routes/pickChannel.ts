@@ -1,5 +1,5 @@
-import { channelOrder } from '../space/displayRules';
-import type { Channel } from '../space/records';
+import { channelOrder } from '../space/rules/channelOrder';
+import type { Channel } from '../space/types';
 
 /** The channel a space opens on: the remembered one, else "general", else the first by order. */
 export function pickChannel(

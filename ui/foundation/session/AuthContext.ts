@@ -1,6 +1,6 @@
 import type { Session } from '@supabase/supabase-js';
 import { createContext } from 'react';
-import type { Profile } from '../space/records';
+import type { Profile } from '../space/types';
 
 /** Who is signed in, as the screens read it. */
 export interface AuthState {

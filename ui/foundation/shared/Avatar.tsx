@@ -1,4 +1,4 @@
-import { initialsOf } from '../space/displayRules';
+import { initialsOf } from '../space/rules/initialsOf';
 import { buildImageUrl, pictureSizes } from './buildImageUrl';
 
 /** A round picture of a person, or up to two initials on a colour. */
@@ -19,7 +19,7 @@ export function Avatar(props: {
     <span
       aria-hidden
       style={{ ...box, background: props.colour, fontSize: Math.round(px * 0.4) }}
-      className="flex items-center justify-center rounded-full font-semibold text-[#fafaf9]"
+      className="flex items-center justify-center rounded-full font-semibold text-neutral-50"
     >
       {initialsOf(props.name) || '?'}
     </span>

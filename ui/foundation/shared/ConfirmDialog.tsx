@@ -38,13 +38,13 @@ export function ConfirmDialog(props: {
     <Dialog.Root open={props.open} onOpenChange={close}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-[20px] bg-white p-6 shadow-xl">
+        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-card bg-white p-6 shadow-xl">
           <Dialog.Title className="text-lg font-bold">{props.title}</Dialog.Title>
-          <Dialog.Description className="mt-2 text-sm text-[var(--bb-neutral-600,#55564d)]">
+          <Dialog.Description className="mt-2 text-sm text-neutral-600">
             {props.text}
           </Dialog.Description>
           {error && (
-            <p role="alert" className="mt-4 text-sm text-[var(--bb-danger-600,#b30000)]">
+            <p role="alert" className="mt-4 text-sm text-danger-600">
               {error}
             </p>
           )}
@@ -61,7 +61,7 @@ export function ConfirmDialog(props: {
               type="button"
               disabled={running}
               onClick={() => void confirm()}
-              className="flex items-center gap-2 rounded-xl bg-[var(--bb-danger-600,#b30000)] px-4 py-2 text-sm font-semibold text-white"
+              className="flex items-center gap-2 rounded-xl bg-danger-600 px-4 py-2 text-sm font-semibold text-white"
             >
               {running && <Spinner />}
               {props.confirmLabel ?? 'Confirm'}

@@ -8,19 +8,19 @@ import { isToastKind, showToast, type ToastKind } from './showToast';
 const badges: Record<ToastKind, { icon: typeof Info; className: string }> = {
   info: {
     icon: Info,
-    className: 'bg-[var(--bb-brand-100,#dbede2)] text-[var(--bb-brand-700,#00532d)]',
+    className: 'bg-brand-100 text-brand-700',
   },
   success: {
     icon: CircleCheck,
-    className: 'bg-[var(--bb-accent-100,#ffead8)] text-[var(--bb-accent-500,#ee8700)]',
+    className: 'bg-accent-100 text-accent-500',
   },
   warning: {
     icon: TriangleAlert,
-    className: 'bg-[var(--bb-dark-100,#e2e5e4)] text-[var(--bb-dark-700,#081a13)]',
+    className: 'bg-dark-100 text-dark-700',
   },
   error: {
     icon: CircleAlert,
-    className: 'bg-[var(--bb-danger-100,#ffddd8)] text-[var(--bb-danger-600,#b30000)]',
+    className: 'bg-danger-100 text-danger-600',
   },
 };
 

@@ -1,4 +1,4 @@
-import type { Space } from '../space/records';
+import type { Space } from '../space/types';
 import { showToast } from './showToast';
 
 /** Copies the space's invite link to the clipboard and says whether that worked. */

@@ -1,7 +1,7 @@
 import * as Menu from '@radix-ui/react-dropdown-menu';
 import { Plus } from 'lucide-react';
 import { useNavigate } from 'react-router';
-import type { Role } from '../space/records';
+import type { Role } from '../space/types';
 import { menuItem, menuPanel } from './menuStyles';
 
 /** The top bar's "Create" menu: new message, new hub (not for guests), new channel. */

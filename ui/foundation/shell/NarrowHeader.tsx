@@ -6,7 +6,7 @@ export function NarrowHeader({ title, sidebar }: { title: string; sidebar: React
   const [open, setOpen] = useState(false);
   return (
     <div className="md:hidden">
-      <div className="fixed inset-x-0 top-0 z-30 flex h-[var(--bb-mobile-header-height,56px)] items-center gap-2 bg-[var(--bb-dark-700,#081a13)] px-3 text-white">
+      <div className="fixed inset-x-0 top-0 z-30 flex h-mobile-header items-center gap-2 bg-dark-700 px-3 text-white">
         <button
           type="button"
           aria-label={open ? 'Close menu' : 'Open menu'}
@@ -25,7 +25,7 @@ export function NarrowHeader({ title, sidebar }: { title: string; sidebar: React
             onClick={() => setOpen(false)}
           />
           <div
-            className="fixed top-[var(--bb-mobile-header-height,56px)] bottom-0 left-0 z-30"
+            className="fixed top-mobile-header bottom-0 left-0 z-30"
             onClick={(event) => {
               if ((event.target as Element).closest('a[href], [role="menuitem"]')) setOpen(false);
             }}

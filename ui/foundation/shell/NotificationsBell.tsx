@@ -19,7 +19,7 @@ export function NotificationsBell({ spaceId, unread }: { spaceId: string; unread
       {unread > 0 && (
         <span
           aria-hidden
-          className="absolute -top-0.5 -right-0.5 min-w-4 rounded-full bg-[var(--bb-danger-500,#d40c1a)] px-1 text-center text-[10px] leading-4 font-bold"
+          className="absolute -top-0.5 -right-0.5 min-w-4 rounded-full bg-danger-500 px-1 text-center text-[10px] leading-4 font-bold"
         >
           {badgeText(unread)}
         </span>

@@ -15,7 +15,7 @@ export function ShortcutsOverlay({ apple }: { apple: boolean }) {
       <div
         role="dialog"
         aria-label="Keyboard shortcuts"
-        className="w-72 rounded-[20px] bg-[var(--bb-dark-700,#081a13)]/95 p-5 text-white shadow-2xl"
+        className="w-72 rounded-card bg-dark-700/95 p-5 text-white shadow-2xl"
       >
         <p className="mb-3 text-sm font-bold">Keyboard shortcuts</p>
         <ul className="flex flex-col gap-2 text-sm">

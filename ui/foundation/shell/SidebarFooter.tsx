@@ -8,7 +8,7 @@ export function SidebarFooter({ collapsed }: { collapsed: boolean }) {
   const me = footerIdentity(currentUser, session);
   return (
     <div className="flex items-center gap-2 border-t border-white/10 px-3 py-3">
-      <Avatar name={me.name} url={me.picture} size="lg" colour="var(--bb-brand-500, #00774b)" />
+      <Avatar name={me.name} url={me.picture} size="lg" colour="var(--bb-brand-500)" />
       {!collapsed && (
         <div className="min-w-0 text-sm">
           <p className="truncate font-semibold text-white">{me.name}</p>

@@ -1,6 +1,6 @@
 import { PanelLeftClose, PanelLeftOpen } from 'lucide-react';
 import type { ReactNode } from 'react';
-import type { Role, Space } from '../space/records';
+import type { Role, Space } from '../space/types';
 import { SidebarFooter } from './SidebarFooter';
 import { SpaceMenu } from './SpaceMenu';
 
@@ -18,15 +18,13 @@ export function SidebarFrame(props: {
   const toggleLabel = collapsed ? 'Show sidebar' : 'Hide sidebar';
   return (
     <aside
-      className={`flex h-full shrink-0 flex-col bg-[var(--bb-dark-700,#081a13)] text-white ${
-        collapsed
-          ? 'w-[var(--bb-sidebar-collapsed-width,60px)]'
-          : 'w-[var(--bb-sidebar-width,260px)]'
+      className={`flex h-full shrink-0 flex-col bg-dark-700 text-white ${
+        collapsed ? 'w-sidebar-collapsed' : 'w-sidebar'
       }`}
     >
-      <div className="flex h-[var(--bb-sidebar-header-height,56px)] shrink-0 items-center gap-2 px-3">
+      <div className="flex h-sidebar-header shrink-0 items-center gap-2 px-3">
         <a href="/" className="flex min-w-0 flex-1 items-center gap-2 font-bold">
-          <span className="flex size-8 shrink-0 items-center justify-center rounded-lg bg-[var(--bb-brand-500,#00774b)]">
+          <span className="flex size-8 shrink-0 items-center justify-center rounded-lg bg-brand-500">
             B
           </span>
           {!collapsed && <span className="truncate">Banterly</span>}

@@ -2,8 +2,8 @@ import * as Menu from '@radix-ui/react-dropdown-menu';
 import { ChevronDown } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import { copyInviteLink } from '../shared/copyInviteLink';
-import { spaceColourCss } from '../space/displayRules';
-import type { Role, Space } from '../space/records';
+import { spaceColourCss } from './spaceColourCss';
+import type { Role, Space } from '../space/types';
 import { menuItem, menuPanel } from './menuStyles';
 
 /** The sidebar's space menu: invite link, people, hubs (managers only) and settings. */

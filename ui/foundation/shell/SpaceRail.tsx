@@ -1,8 +1,9 @@
 import { Plus } from 'lucide-react';
 import { Link, useNavigate } from 'react-router';
 import { buildImageUrl } from '../shared/buildImageUrl';
-import { initialsOf, spaceColourCss } from '../space/displayRules';
-import type { Space } from '../space/records';
+import { initialsOf } from '../space/rules/initialsOf';
+import { spaceColourCss } from './spaceColourCss';
+import type { Space } from '../space/types';
 
 /** The column of the user's spaces, with a way to create or join another. */
 export function SpaceRail({ spaces, currentId }: { spaces: Space[]; currentId: string }) {
@@ -10,7 +11,7 @@ export function SpaceRail({ spaces, currentId }: { spaces: Space[]; currentId: s
   return (
     <nav
       aria-label="Your spaces"
-      className="flex w-[var(--bb-space-rail-width,60px)] shrink-0 flex-col items-center gap-2 bg-[var(--bb-dark-800,#020c07)] py-3"
+      className="flex w-space-rail shrink-0 flex-col items-center gap-2 bg-dark-800 py-3"
     >
       {spaces.map((space) => {
         const current = space.id === currentId;
@@ -23,9 +24,9 @@ export function SpaceRail({ spaces, currentId }: { spaces: Space[]; currentId: s
             aria-current={current ? 'page' : undefined}
             onClick={() => navigate(`/s/${space.id}`)}
             style={{ background: spaceColourCss(space.color) }}
-            className={`flex size-10 items-center justify-center overflow-hidden rounded-xl text-sm font-bold text-[#fafaf9] ${
+            className={`flex size-10 items-center justify-center overflow-hidden rounded-xl text-sm font-bold text-neutral-50 ${
               current
-                ? 'ring-2 ring-white ring-offset-2 ring-offset-[var(--bb-dark-800,#020c07)]'
+                ? 'ring-2 ring-white ring-offset-2 ring-offset-dark-800'
                 : 'opacity-60 hover:opacity-100'
             }`}
           >

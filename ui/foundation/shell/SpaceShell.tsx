@@ -4,7 +4,7 @@ import { AuthContext, type AuthState } from '../session/AuthContext';
 import { useAuth } from '../session/useAuth';
 import { LocalStore } from '../shared/LocalStore';
 import { ToastHost } from '../shared/ToastHost';
-import { spaceColourCss } from '../space/displayRules';
+import { spaceColourCss } from './spaceColourCss';
 import { useSpace } from '../space/useSpace';
 import { NarrowHeader } from './NarrowHeader';
 import { isApplePlatform, type ShortcutAction } from './shortcuts';
@@ -75,13 +75,13 @@ export function SpaceShell() {
     return (
       <div className="flex h-full flex-col items-center justify-center gap-2 p-8 text-center">
         <h1 className="text-xl font-bold">You no longer have access</h1>
-        <p className="text-sm text-[var(--bb-neutral-600,#55564d)]">
+        <p className="text-sm text-neutral-600">
           You were removed from this space, or it was deleted.
         </p>
         <button
           type="button"
           onClick={() => navigate('/?choose=1', { replace: true })}
-          className="mt-3 rounded-xl bg-[var(--bb-brand-600,#006b40)] px-4 py-2 text-sm font-semibold text-white"
+          className="mt-3 rounded-xl bg-brand-600 px-4 py-2 text-sm font-semibold text-white"
         >
           Go to your spaces
         </button>

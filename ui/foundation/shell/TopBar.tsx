@@ -2,8 +2,10 @@ import { forwardRef, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { Avatar } from '../shared/Avatar';
 import { ProductMark } from '../shared/ProductMark';
-import { colourForName, displayName, spaceColourCss } from '../space/displayRules';
-import type { Profile, Role } from '../space/records';
+import { colourForName } from '../space/rules/colourForName';
+import { displayName } from '../space/rules/displayName';
+import { spaceColourCss } from './spaceColourCss';
+import type { Profile, Role } from '../space/types';
 import { CreateMenu } from './CreateMenu';
 import { NotificationsBell } from './NotificationsBell';
 
@@ -22,10 +24,10 @@ export const TopBar = forwardRef<
   const [query, setQuery] = useState('');
   const name = me ? displayName(me) : email;
   return (
-    <header className="flex h-[var(--bb-top-bar-height,56px)] shrink-0 items-center gap-3 bg-[var(--bb-dark-700,#081a13)] pr-3 text-white">
+    <header className="flex h-top-bar shrink-0 items-center gap-3 bg-dark-700 pr-3 text-white">
       <a
         href="/"
-        className="flex w-[calc(var(--bb-space-rail-width,60px)+var(--bb-sidebar-width,260px)-1rem)] shrink-0 items-center gap-2 pl-3 font-bold"
+        className="flex w-[calc(var(--bb-space-rail-width)+var(--bb-sidebar-width)-1rem)] shrink-0 items-center gap-2 pl-3 font-bold"
       >
         <ProductMark size={28} />
         Banterly

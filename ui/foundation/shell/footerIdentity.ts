@@ -1,5 +1,5 @@
 import type { Session } from '@supabase/supabase-js';
-import type { Profile } from '../space/records';
+import type { Profile } from '../space/types';
 
 /** The name, e-mail line and picture the sidebar footer shows for the signed-in person. */
 export function footerIdentity(

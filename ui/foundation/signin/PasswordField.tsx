@@ -25,23 +25,20 @@ export function PasswordField(props: {
           aria-describedby={props.problem ? 'password-problem' : undefined}
           onChange={(event) => props.onChange(event.target.value)}
           onBlur={props.onBlur}
-          className="w-full rounded-xl border border-[var(--bb-neutral-300,#c1c1bd)] px-3 py-2.5 pr-11 font-normal outline-none focus:border-[var(--bb-brand-500,#00774b)]"
+          className="w-full rounded-xl border border-neutral-300 px-3 py-2.5 pr-11 font-normal outline-none focus:border-brand-500"
         />
         <button
           type="button"
           tabIndex={-1}
           aria-label={visible ? 'Hide password' : 'Show password'}
           onClick={() => setVisible((shown) => !shown)}
-          className="absolute inset-y-0 right-0 flex w-10 items-center justify-center text-[var(--bb-neutral-500,#7b7b72)]"
+          className="absolute inset-y-0 right-0 flex w-10 items-center justify-center text-neutral-500"
         >
           {visible ? <EyeOff size={18} /> : <Eye size={18} />}
         </button>
       </span>
       {props.problem && (
-        <span
-          id="password-problem"
-          className="text-xs font-normal text-[var(--bb-danger-600,#b30000)]"
-        >
+        <span id="password-problem" className="text-xs font-normal text-danger-600">
           {props.problem}
         </span>
       )}

@@ -19,7 +19,7 @@ const confirmNotice = 'Check your email to confirm your account, then sign in.';
 const unreachable = "Can't reach the server. Check your connection and try again.";
 
 const inputClass =
-  'rounded-xl border border-[var(--bb-neutral-300,#c1c1bd)] px-3 py-2.5 font-normal outline-none focus:border-[var(--bb-brand-500,#00774b)]';
+  'rounded-xl border border-neutral-300 px-3 py-2.5 font-normal outline-none focus:border-brand-500';
 
 /** The one form that signs in, creates an account or asks for a password-reset e-mail. */
 export function SignInForm({ services }: { services: SignInServices }) {
@@ -100,8 +100,8 @@ export function SignInForm({ services }: { services: SignInServices }) {
   return (
     <form noValidate onSubmit={submit} className="flex flex-col gap-4">
       <div className="mb-2">
-        <h1 className="text-2xl font-bold text-[var(--bb-neutral-900,#090906)]">{texts.title}</h1>
-        <p className="mt-1 text-sm text-[var(--bb-neutral-600,#55564d)]">{texts.subtitle}</p>
+        <h1 className="text-2xl font-bold text-neutral-900">{texts.title}</h1>
+        <p className="mt-1 text-sm text-neutral-600">{texts.subtitle}</p>
       </div>
 
       {mode !== 'reset' && services.providers.length > 0 && (
@@ -111,7 +111,7 @@ export function SignInForm({ services }: { services: SignInServices }) {
               key={provider}
               type="button"
               onClick={() => startProvider(provider)}
-              className="flex w-full items-center justify-center gap-2 rounded-xl border border-[var(--bb-neutral-300,#c1c1bd)] px-4 py-2.5 text-sm font-semibold hover:bg-[var(--bb-neutral-50,#fafaf9)]"
+              className="flex w-full items-center justify-center gap-2 rounded-xl border border-neutral-300 px-4 py-2.5 text-sm font-semibold hover:bg-neutral-50"
             >
               <span aria-hidden className="font-mono text-xs">
                 {providerNames[provider][0]}
@@ -119,10 +119,10 @@ export function SignInForm({ services }: { services: SignInServices }) {
               Continue with {providerNames[provider]}
             </button>
           ))}
-          <div className="flex items-center gap-3 text-xs text-[var(--bb-neutral-500,#7b7b72)]">
-            <span className="h-px flex-1 bg-[var(--bb-neutral-200,#e1e1df)]" />
+          <div className="flex items-center gap-3 text-xs text-neutral-500">
+            <span className="h-px flex-1 bg-neutral-200" />
             or
-            <span className="h-px flex-1 bg-[var(--bb-neutral-200,#e1e1df)]" />
+            <span className="h-px flex-1 bg-neutral-200" />
           </div>
         </>
       )}
@@ -162,10 +162,7 @@ export function SignInForm({ services }: { services: SignInServices }) {
           className={inputClass}
         />
         {emailMessage && (
-          <span
-            id="email-problem"
-            className="text-xs font-normal text-[var(--bb-danger-600,#b30000)]"
-          >
+          <span id="email-problem" className="text-xs font-normal text-danger-600">
             {emailMessage}
           </span>
         )}
@@ -185,7 +182,7 @@ export function SignInForm({ services }: { services: SignInServices }) {
         <button
           type="button"
           onClick={() => switchTo('reset')}
-          className="self-end text-sm font-medium text-[var(--bb-brand-600,#006b40)] hover:underline"
+          className="self-end text-sm font-medium text-brand-600 hover:underline"
         >
           Forgot password?
         </button>
@@ -194,13 +191,13 @@ export function SignInForm({ services }: { services: SignInServices }) {
       {error && (
         <p
           role="alert"
-          className="rounded-xl border border-[var(--bb-danger-200,#ffbbb2)] bg-[var(--bb-danger-50,#fff0ed)] px-3 py-2 text-sm text-[var(--bb-danger-700,#8f0000)]"
+          className="rounded-xl border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
         >
           {error}
         </p>
       )}
       {notice && (
-        <p role="status" className="text-sm text-[var(--bb-brand-700,#00532d)]">
+        <p role="status" className="text-sm text-brand-700">
           {notice}
         </p>
       )}
@@ -208,7 +205,7 @@ export function SignInForm({ services }: { services: SignInServices }) {
       <button
         type="submit"
         disabled={!valid || busy}
-        className="flex w-full items-center justify-center gap-2 rounded-xl bg-[var(--bb-brand-600,#006b40)] px-4 py-2.5 text-sm font-semibold text-white disabled:opacity-50"
+        className="flex w-full items-center justify-center gap-2 rounded-xl bg-brand-600 px-4 py-2.5 text-sm font-semibold text-white disabled:opacity-50"
       >
         {busy ? (
           <>
@@ -222,7 +219,7 @@ export function SignInForm({ services }: { services: SignInServices }) {
       <button
         type="button"
         onClick={() => switchTo(texts.switchTo)}
-        className="text-sm font-medium text-[var(--bb-brand-600,#006b40)] hover:underline"
+        className="text-sm font-medium text-brand-600 hover:underline"
       >
         {texts.switchLabel}
       </button>

@@ -6,7 +6,7 @@ import { signInServices, type SignInServices } from './signInServices';
 export function SignInScreen({ services = signInServices }: { services?: SignInServices }) {
   return (
     <div className="flex h-full w-full bg-white">
-      <aside className="relative hidden w-[44%] flex-col justify-between overflow-hidden bg-[var(--bb-dark-700,#081a13)] p-10 text-white md:flex">
+      <aside className="relative hidden w-[44%] flex-col justify-between overflow-hidden bg-dark-700 p-10 text-white md:flex">
         <ProductMark size={44} alt="Banterly" />
         <ProductMark
           size={320}
@@ -14,9 +14,7 @@ export function SignInScreen({ services = signInServices }: { services?: SignInS
         />
         <div className="relative">
           <p className="text-4xl leading-tight font-extrabold">Teamwork, without the noise.</p>
-          <p className="mt-3 text-[var(--bb-dark-200,#c5cdc9)]">
-            Your team and clients, in one calm, organised place.
-          </p>
+          <p className="mt-3 text-dark-200">Your team and clients, in one calm, organised place.</p>
         </div>
       </aside>
       <main className="flex flex-1 overflow-y-auto">

@@ -1,5 +1,5 @@
 import { createContext } from 'react';
-import type { Channel, Hub, Role, Space, SpaceMember } from './records';
+import type { Channel, Hub, Role, Space, SpaceMember } from './types';
 
 /** What the screens of one space read from `SpaceProvider`. */
 export interface SpaceContextValue {

@@ -1,6 +1,6 @@
 import type { ChatApi } from '../chat/ChatApi';
 import { ChatError } from '../chat/ChatError';
-import type { Channel, Hub, Role, Space, SpaceMember } from './records';
+import type { Channel, Hub, Role, Space, SpaceMember } from './types';
 
 /** One space's data as the chat service returns it. */
 export interface LoadedSpace {
