@@ -1,0 +1,47 @@
+// The UI in a plain browser: memory storage only, and no provider sign-in.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { startBackend } from '../lib/backend.mjs';
+import { launchBrowser, serveUi } from '../lib/browser.mjs';
+import { screenshotOnFailure } from '../lib/failures.mjs';
+import { createUser, signInOnPage } from '../lib/people.mjs';
+
+describe('sign-in in Chromium', () => {
+  let server;
+  let ui;
+  let browser;
+  before(async () => {
+    server = await startBackend();
+    ui = await serveUi();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await ui?.close();
+    await server?.stop();
+  });
+
+  it('signs in with memory storage, which a reload forgets', async () => {
+    const person = await createUser({ fullName: 'Mary Jackson' });
+    const { page } = browser;
+    await screenshotOnFailure(browser, 'browser-sign-in', async () => {
+      await page.goto(ui.url);
+      await signInOnPage(page, person);
+      await page.getByRole('heading', { name: 'Your spaces' }).waitFor();
+      assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('sb-'))), []);
+      await page.reload();
+      await page.getByRole('heading', { name: 'Welcome back' }).waitFor();
+    });
+  });
+
+  it('answers the provider button with the desktop-only text', async () => {
+    const page = await browser.newPage();
+    await screenshotOnFailure({ screenshot: (name) => browser.screenshot(name, page) }, 'browser-provider', async () => {
+      await page.goto(ui.url);
+      await page.getByRole('button', { name: 'Continue with Google' }).click();
+      await assert.doesNotReject(
+        page.getByRole('alert').filter({ hasText: 'Sign-in with a provider needs the desktop app.' }).waitFor(),
+      );
+    });
+  });
+});

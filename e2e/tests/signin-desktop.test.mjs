@@ -1,0 +1,203 @@
+// Signing up, in and out of the desktop app against the local backend, with the session kept in
+// the keyring in chunks, provider sign-in through a stand-in browser and the deep link, password
+// reset, and a route opened while signed out.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { appEnv, launchAgain, launchApp, makeHome } from '../lib/app.mjs';
+import { startBackend } from '../lib/backend.mjs';
+import { screenshotOnFailure } from '../lib/failures.mjs';
+import { backend, createSpace, createUser, uniqueEmail } from '../lib/people.mjs';
+import { clickButton, fillSignIn, onSignInScreen, pageRoot, roleText, waitForText } from '../lib/ui.mjs';
+
+// supabase-js keeps its session under "sb-{first label of the backend host}-auth-token".
+const sessionKey = `sb-${new URL(backend.url).hostname.split('.')[0]}-auth-token`;
+const keychainService = 'co.lumenfold.banterly';
+
+/** The keyring item of `account`, or null (read with the system's own tool). */
+function keyringItem(account) {
+  try {
+    return execFileSync('secret-tool', ['lookup', 'service', keychainService, 'account', account], {
+      encoding: 'utf8',
+    });
+  } catch {
+    return null;
+  }
+}
+
+/** Waits until the routes replace the sign-in screen. */
+function waitForRoutes(session) {
+  return waitForText(session, 'Your spaces', { timeout: 15000 });
+}
+
+let server;
+before(async () => {
+  server = await startBackend();
+});
+after(async () => {
+  await server?.stop();
+});
+
+describe('password sign-in in the desktop app', () => {
+  const person = { fullName: 'Ada Lovelace', email: uniqueEmail('ada'), password: 'analytical-engine-1' };
+  const home = makeHome();
+  let app;
+  after(async () => {
+    await app?.close();
+  });
+
+  it('creates an account and lands in the routes', async () => {
+    app = await launchApp({ home });
+    await screenshotOnFailure(app, 'sign-up', async () => {
+      const { session } = app;
+      await waitForText(session, 'Welcome back');
+      await clickButton(session, 'New here? Create an account');
+      await fillSignIn(session, person);
+      await clickButton(session, 'Create account');
+      await waitForRoutes(session);
+      assert.ok(await waitForText(session, person.email));
+    });
+  });
+
+  it('keeps the session in the keyring in chunks and restores it after a restart', async () => {
+    const count = Number(keyringItem(`${sessionKey}.count`));
+    assert.ok(Number.isInteger(count) && count >= 1, `a chunk count, got ${count}`);
+    const chunks = Array.from({ length: count }, (_, i) => keyringItem(`${sessionKey}.${i}`));
+    assert.ok(chunks.every((chunk) => chunk !== null && Buffer.byteLength(chunk) <= 1800));
+    assert.equal(JSON.parse(chunks.join('')).user.email, person.email);
+
+    await app.close();
+    app = await launchApp({ home });
+    await screenshotOnFailure(app, 'restore-after-restart', () => waitForRoutes(app.session));
+  });
+
+  it('signs out to the sign-in screen and removes the keyring items', async () => {
+    await screenshotOnFailure(app, 'sign-out', async () => {
+      await clickButton(app.session, 'Sign out');
+      await waitForText(app.session, 'Welcome back');
+    });
+    assert.equal(keyringItem(`${sessionKey}.count`), null);
+    assert.equal(keyringItem(`${sessionKey}.0`), null);
+  });
+
+  it("shows the backend's own message for a wrong password", async () => {
+    const refused = await fetch(`${backend.url}/auth/v1/token?grant_type=password`, {
+      method: 'POST',
+      headers: { apikey: backend.key, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ email: person.email, password: 'not-the-password' }),
+    }).then((response) => response.json());
+    const expected = refused.msg ?? refused.error_description ?? refused.message;
+    assert.ok(expected, 'the backend explains the refusal');
+    await screenshotOnFailure(app, 'wrong-password', async () => {
+      await fillSignIn(app.session, { email: person.email, password: 'not-the-password' });
+      await clickButton(app.session, 'Sign in');
+      assert.equal(await roleText(app.session, 'alert'), expected);
+    });
+  });
+
+  it('answers a password reset request with the same notice', async () => {
+    await screenshotOnFailure(app, 'password-reset', async () => {
+      await clickButton(app.session, 'Forgot password?');
+      await clickButton(app.session, 'Send reset link');
+      assert.equal(
+        await roleText(app.session, 'status'),
+        "If there's an account for that address, we've emailed it a link to choose a new password.",
+      );
+    });
+  });
+});
+
+describe('a route opened while signed out', () => {
+  it('shows the sign-in screen, then that route once signed in', async () => {
+    const owner = await createUser({ fullName: 'Grace Hopper' });
+    const space = await createSpace(owner, 'Compilers');
+    const app = await launchApp();
+    try {
+      await screenshotOnFailure(app, 'route-while-signed-out', async () => {
+        const { session } = app;
+        await waitForText(session, 'Welcome back');
+        await session.navigate(`${await pageRoot(session)}#/s/${space.id}/people`);
+        await waitForText(session, 'Welcome back');
+        assert.ok(await onSignInScreen(session));
+        await fillSignIn(session, owner);
+        await clickButton(session, 'Sign in');
+        await session.waitFor(
+          () => session.execute("return document.querySelector('h1')?.textContent === 'People'"),
+          { message: 'the People page', timeout: 15000 },
+        );
+        assert.match(await session.url(), new RegExp(`#/s/${space.id}/people$`));
+      });
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+/**
+ * Makes a stand-in the home's default web browser: it only writes each address it is asked to
+ * open to a file, so the test can play the browser itself.
+ */
+function installStandInBrowser(home) {
+  const opened = path.join(home, 'opened-urls');
+  const script = path.join(home, 'stand-in-browser');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  const applications = path.join(home, '.local/share/applications');
+  mkdirSync(applications, { recursive: true });
+  writeFileSync(
+    path.join(applications, 'stand-in-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
+  );
+  const env = appEnv(home);
+  for (const type of ['x-scheme-handler/http', 'x-scheme-handler/https']) {
+    execFileSync('xdg-mime', ['default', 'stand-in-browser.desktop', type], { env });
+  }
+  return () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
+}
+
+/** Plays the browser: follows the authorisation address and confirms on the stand-in page. */
+async function confirmOnStandInPage(authorizeUrl, account) {
+  const first = await fetch(authorizeUrl, { redirect: 'manual' });
+  const standIn = new URL(first.headers.get('location'), authorizeUrl);
+  const page = await fetch(standIn).then((response) => response.text());
+  assert.match(page, /Google/);
+  const state = standIn.searchParams.get('state');
+  const confirmed = await fetch(new URL('/auth/v1/stand-in-provider', standIn), {
+    method: 'POST',
+    redirect: 'manual',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ state, email: account.email, full_name: account.fullName, action: 'confirm' }),
+  });
+  return confirmed.headers.get('location');
+}
+
+describe('provider sign-in in the desktop app', () => {
+  it('signs in through the system browser and the deep link', async () => {
+    const home = makeHome();
+    const openedUrls = installStandInBrowser(home);
+    const app = await launchApp({ home });
+    try {
+      await screenshotOnFailure(app, 'provider-sign-in', async () => {
+        const { session } = app;
+        await clickButton(session, 'Continue with Google');
+        const [authorizeUrl] = await session.waitFor(() => openedUrls().length && openedUrls(), {
+          message: 'the authorisation address in the browser',
+          timeout: 15000,
+        });
+        assert.ok(authorizeUrl.startsWith(`${backend.url}/auth/v1/authorize?`), authorizeUrl);
+        const callback = await confirmOnStandInPage(authorizeUrl, {
+          email: uniqueEmail('google'),
+          fullName: 'Katherine Johnson',
+        });
+        assert.match(callback, /^banterly-desktop:\/\/auth\/callback\?code=/);
+        const second = await launchAgain([callback], { home });
+        assert.equal(second.code, 0, second.stderr);
+        await waitForRoutes(session);
+      });
+    } finally {
+      await app.close();
+    }
+  });
+});
