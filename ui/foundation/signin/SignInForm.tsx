@@ -10,6 +10,7 @@ import {
   type SignInMode,
 } from './formRules';
 import { PasswordField } from './PasswordField';
+import { ProviderMark } from './ProviderMark';
 import { providerNames, type ProviderId } from './providers';
 import type { SignInServices } from './signInServices';
 
@@ -113,9 +114,7 @@ export function SignInForm({ services }: { services: SignInServices }) {
               onClick={() => startProvider(provider)}
               className="flex w-full items-center justify-center gap-2 rounded-xl border border-neutral-300 px-4 py-2.5 text-sm font-semibold hover:bg-neutral-50"
             >
-              <span aria-hidden className="font-mono text-xs">
-                {providerNames[provider][0]}
-              </span>
+              <ProviderMark provider={provider} />
               Continue with {providerNames[provider]}
             </button>
           ))}

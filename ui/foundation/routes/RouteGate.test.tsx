@@ -1,0 +1,40 @@
+import type { Session } from '@supabase/supabase-js';
+import { render, screen } from '@testing-library/react';
+import { useParams } from 'react-router';
+import { describe, expect, it, vi } from 'vitest';
+import { SessionContext } from '../session/SessionContext';
+import { RouteGate } from './RouteGate';
+
+vi.mock('../signin/SignInScreen', () => ({ SignInScreen: () => <h1>Welcome back</h1> }));
+
+function People() {
+  return <h1>People of {useParams().spaceId}</h1>;
+}
+const routes = [{ path: '/s/:spaceId/people', element: <People /> }];
+
+function renderGate(session: Session | null, loading = false) {
+  return render(
+    <SessionContext.Provider value={{ session, loading }}>
+      <RouteGate routes={routes} />
+    </SessionContext.Provider>,
+  );
+}
+
+describe('RouteGate', () => {
+  it('renders nothing while the session loads', () => {
+    const { container } = renderGate(null, true);
+    expect(container).toBeEmptyDOMElement();
+  });
+
+  it('shows sign-in for any address without a session, then that address once signed in', () => {
+    window.location.hash = '#/s/s1/people';
+    const view = renderGate(null);
+    expect(screen.getByRole('heading')).toHaveTextContent('Welcome back');
+    view.rerender(
+      <SessionContext.Provider value={{ session: {} as Session, loading: false }}>
+        <RouteGate routes={routes} />
+      </SessionContext.Provider>,
+    );
+    expect(screen.getByRole('heading')).toHaveTextContent('People of s1');
+  });
+});
