@@ -1,6 +1,6 @@
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
-import { LocalStore } from '../shared/LocalStore';
+import { sharedSnapshotCache } from '../space/SnapshotCache';
 import { SessionContext } from './SessionContext';
 
 /** The part of the backend client's authentication this provider uses. */
@@ -26,8 +26,7 @@ export function SessionProvider({ auth, children }: { auth: SessionAuth; childre
       });
     const { data } = auth.onAuthStateChange((event, next) => {
       setSession(next);
-      // FIXME: also empty SnapshotCache's memory map once the space context lands.
-      if (event === 'SIGNED_OUT') LocalStore.clearPrefix('snapshot:');
+      if (event === 'SIGNED_OUT') sharedSnapshotCache().clear();
     });
     return () => {
       live = false;
