@@ -65,7 +65,15 @@ describe('highlightCode', () => {
     ['<a href="x">', [t('tag', '<a href='), t('string', '"x"'), t('tag', '>')]],
     [
       'x <b>y</b> < z',
-      [t('plain', 'x '), t('tag', '<b>'), t('plain', 'y'), t('tag', '</b>'), t('plain', ' '), t('plain', '<'), t('plain', ' z')],
+      [
+        t('plain', 'x '),
+        t('tag', '<b>'),
+        t('plain', 'y'),
+        t('tag', '</b>'),
+        t('plain', ' '),
+        t('plain', '<'),
+        t('plain', ' z'),
+      ],
     ],
     ["<p class='a", [t('tag', '<p class='), t('string', "'a")]],
   ])('splits the markup %j', (code, tokens) => {
@@ -95,7 +103,22 @@ function randomText(seed: number, length: number, alphabet: string): string {
 
 describe('highlightCode on any input', () => {
   const alphabet = 'ab1_$-:(){}"\'`\\/*#<>!=\n \t.xX0e+é😀';
-  const languagesToTry = ['js', 'python', 'sql', 'bash', 'json', 'yaml', 'css', 'html', 'go', 'rust', 'c', 'java', 'ruby', 'php'];
+  const languagesToTry = [
+    'js',
+    'python',
+    'sql',
+    'bash',
+    'json',
+    'yaml',
+    'css',
+    'html',
+    'go',
+    'rust',
+    'c',
+    'java',
+    'ruby',
+    'php',
+  ];
 
   it.each(languagesToTry)('gives tokens that join back to the input in %s', (language) => {
     for (let seed = 1; seed <= 200; seed += 1) {

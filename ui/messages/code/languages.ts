@@ -92,7 +92,12 @@ export const languages: Readonly<Record<string, LanguageEntry>> = {
       'alias case cd do done echo elif else esac exit export fi for function if in local read return set shift then unset until while',
     ),
   },
-  json: { lineComments: [], strings: [dq], multilineStrings: [], keywords: words('true false null') },
+  json: {
+    lineComments: [],
+    strings: [dq],
+    multilineStrings: [],
+    keywords: words('true false null'),
+  },
   yaml: {
     lineComments: ['#'],
     strings: [dq, sq],

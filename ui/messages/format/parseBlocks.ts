@@ -64,7 +64,9 @@ class BlockScanner {
 
   private startsTable(index: number): boolean {
     const next = this.lines[index + 1];
-    return (this.lines[index] ?? '').includes('|') && next !== undefined && tableSeparator.test(next);
+    return (
+      (this.lines[index] ?? '').includes('|') && next !== undefined && tableSeparator.test(next)
+    );
   }
 
   private fence(line: string): void {

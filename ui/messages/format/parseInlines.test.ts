@@ -3,7 +3,11 @@ import { parseInlines } from './parseInlines';
 import type { Inline } from './types';
 
 const text = (t: string): Inline => ({ type: 'text', text: t });
-const link = (href: string, children: Inline[] = [text(href)]): Inline => ({ type: 'link', href, children });
+const link = (href: string, children: Inline[] = [text(href)]): Inline => ({
+  type: 'link',
+  href,
+  children,
+});
 const strong = (...children: Inline[]): Inline => ({ type: 'strong', children });
 const em = (...children: Inline[]): Inline => ({ type: 'em', children });
 const strike = (...children: Inline[]): Inline => ({ type: 'strike', children });

@@ -112,7 +112,10 @@ class InlineScanner {
     const href = this.text.slice(middle + 2, end).trim();
     const label = this.text.slice(this.at + 1, middle);
     if (!linkSchemes.test(href) || label.includes('\n')) return false;
-    return this.push({ type: 'link', href, children: parseInlines(label, this.depth + 1) }, end + 1);
+    return this.push(
+      { type: 'link', href, children: parseInlines(label, this.depth + 1) },
+      end + 1,
+    );
   }
 
   private bare(): boolean {
@@ -123,7 +126,10 @@ class InlineScanner {
     if (!match) return false;
     const href = match[0].replace(trailingPunctuation, '');
     if (!/^https?:\/\/./.test(href)) return false;
-    return this.push({ type: 'link', href, children: [{ type: 'text', text: href }] }, this.at + href.length);
+    return this.push(
+      { type: 'link', href, children: [{ type: 'text', text: href }] },
+      this.at + href.length,
+    );
   }
 
   private emphasis(): boolean {
