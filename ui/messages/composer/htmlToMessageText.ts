@@ -1,7 +1,26 @@
-const richSelector = 'strong,b,em,i,s,del,strike,a[href],code,pre,h1,h2,h3,h4,h5,h6,ul,ol,blockquote,table';
+const richSelector =
+  'strong,b,em,i,s,del,strike,a[href],code,pre,h1,h2,h3,h4,h5,h6,ul,ol,blockquote,table';
 const blockTags = new Set([
-  'P', 'DIV', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'UL', 'OL', 'BLOCKQUOTE', 'PRE', 'TABLE', 'HR',
-  'SECTION', 'ARTICLE', 'LI', 'MAIN', 'HEADER', 'FOOTER',
+  'P',
+  'DIV',
+  'H1',
+  'H2',
+  'H3',
+  'H4',
+  'H5',
+  'H6',
+  'UL',
+  'OL',
+  'BLOCKQUOTE',
+  'PRE',
+  'TABLE',
+  'HR',
+  'SECTION',
+  'ARTICLE',
+  'LI',
+  'MAIN',
+  'HEADER',
+  'FOOTER',
 ]);
 const silentTags = new Set(['SCRIPT', 'STYLE', 'META', 'LINK', 'TITLE', 'IMG']);
 const blockSelector = [...blockTags].join(',');
@@ -47,8 +66,8 @@ function isItalic(el: Element): boolean {
   return el.tagName === 'I' || el.tagName === 'EM';
 }
 
-function isBlock(node: Node): node is Element {
-  return node instanceof Element && blockTags.has(node.tagName);
+function isBlock(el: Element): boolean {
+  return blockTags.has(el.tagName);
 }
 
 /** Walks a container's children into blocks, gathering inline content into paragraphs. */
@@ -60,12 +79,16 @@ function blocksOf(container: Element): string[] {
     paragraph = '';
   };
   for (const child of container.childNodes) {
-    // Word processors wrap whole documents in an inline element (Google Docs uses a <b>);
-    // walking into it keeps the paragraphs inside apart.
-    const wrapsBlocks = child instanceof Element && !isBlock(child) && child.querySelector(blockSelector);
-    if (isBlock(child) || wrapsBlocks) {
+    if (!(child instanceof Element)) {
+      paragraph += inlineText(child);
+    } else if (isBlock(child)) {
       close();
-      blocks.push(...(wrapsBlocks ? blocksOf(child as Element) : blockOf(child as Element)));
+      blocks.push(...blockOf(child));
+    } else if (child.querySelector(blockSelector)) {
+      // Word processors wrap whole documents in an inline element (Google Docs uses a <b>);
+      // walking into it keeps the paragraphs inside apart.
+      close();
+      blocks.push(...blocksOf(child));
     } else paragraph += inlineText(child);
   }
   close();
@@ -84,7 +107,12 @@ function blockOf(el: Element): string[] {
   if (tag === 'PRE') return ['```\n' + (el.textContent ?? '').replace(/\n$/, '') + '\n```'];
   if (tag === 'BLOCKQUOTE') {
     const inner = blocksOf(el).join('\n\n');
-    return [inner.split('\n').map((line) => (line ? `> ${line}` : '>')).join('\n')];
+    return [
+      inner
+        .split('\n')
+        .map((line) => (line ? `> ${line}` : '>'))
+        .join('\n'),
+    ];
   }
   if (tag === 'TABLE') return tableLines(el as HTMLTableElement);
   if (tag === 'HR') return ['---'];
@@ -102,7 +130,9 @@ function listLines(list: Element, level: number): string[] {
     if (item.tagName !== 'LI') continue;
     const marker = ordered ? `${number++}.` : '-';
     lines.push(`${'  '.repeat(level)}${marker} ${inlineText(item, noMarks, true).trim()}`);
-    const nested = [...item.querySelectorAll('ul,ol')].filter((l) => l.parentElement?.closest('li') === item);
+    const nested = [...item.querySelectorAll('ul,ol')].filter(
+      (l) => l.parentElement?.closest('li') === item,
+    );
     for (const inner of nested) lines.push(...listLines(inner, level + 1));
   }
   return lines;
@@ -124,7 +154,8 @@ const noMarks: Marks = { bold: false, italic: false, strike: false };
 
 /** The inline text of a node with its formatting written as marks. */
 function inlineText(node: Node, marks: Marks = noMarks, skipLists = false): string {
-  if (node.nodeType === Node.TEXT_NODE) return (node.textContent ?? '').replace(htmlWhiteSpace, ' ');
+  if (node.nodeType === Node.TEXT_NODE)
+    return (node.textContent ?? '').replace(htmlWhiteSpace, ' ');
   if (!(node instanceof Element)) return '';
   const tag = node.tagName;
   if (tag === 'BR') return '\n';
@@ -138,7 +169,11 @@ function inlineText(node: Node, marks: Marks = noMarks, skipLists = false): stri
   const bold = !marks.bold && isBold(node);
   const italic = !marks.italic && isItalic(node);
   const strike = !marks.strike && ['S', 'DEL', 'STRIKE'].includes(tag);
-  const inner = { bold: marks.bold || bold, italic: marks.italic || italic, strike: marks.strike || strike };
+  const inner = {
+    bold: marks.bold || bold,
+    italic: marks.italic || italic,
+    strike: marks.strike || strike,
+  };
   let text = childrenText(node, inner, skipLists);
   if (bold) text = wrap(text, '**');
   if (italic) text = wrap(text, '*');

@@ -3,7 +3,11 @@ import { mentionsName } from '../format/textSpans';
 import { displayName, type PersonProfile, type SpacePerson } from './people';
 
 /** The ids of the members mentioned in a message, each member tested on their own name. */
-export function mentionedMemberIds(text: string, members: readonly SpacePerson[], gifDomain?: string): string[] {
+export function mentionedMemberIds(
+  text: string,
+  members: readonly SpacePerson[],
+  gifDomain?: string,
+): string[] {
   const plain = mentionPlainText(text, { gifDomain });
   const ids = new Set<string>();
   for (const member of members) {
@@ -13,7 +17,10 @@ export function mentionedMemberIds(text: string, members: readonly SpacePerson[]
 }
 
 /** The mentioned ids that are not among a private channel's members. */
-export function outsiderIds(mentioned: readonly string[], channelMemberIds: readonly string[]): string[] {
+export function outsiderIds(
+  mentioned: readonly string[],
+  channelMemberIds: readonly string[],
+): string[] {
   const inside = new Set(channelMemberIds);
   return mentioned.filter((id) => !inside.has(id));
 }

@@ -45,14 +45,21 @@ export function emojiQuery(beforeCaret: string): string | null {
 }
 
 /** The members other than oneself whose name holds every word of the query, in member order. */
-export function matchPeople<T extends SpacePerson>(query: string, members: readonly T[], selfId: string): T[] {
+export function matchPeople<T extends SpacePerson>(
+  query: string,
+  members: readonly T[],
+  selfId: string,
+): T[] {
   return members
     .filter((member) => member.user.id !== selfId && textMatches(query, displayName(member.user)))
     .slice(0, maxPeopleSuggestions);
 }
 
 /** Named, shown channels (not conversations) whose name holds the query; prefix matches first. */
-export function matchChannels<T extends SuggestibleChannel>(query: string, channels: readonly T[]): T[] {
+export function matchChannels<T extends SuggestibleChannel>(
+  query: string,
+  channels: readonly T[],
+): T[] {
   const lower = (c: T) => (c.name ?? '').toLowerCase();
   return channels
     .filter((c) => c.name && c.kind !== 'dm' && !c.hidden && lower(c).includes(query))
