@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  confirmTags,
   idsAfterConfirm,
   joinNames,
   mentionedMemberIds,
@@ -73,5 +74,45 @@ describe('idsAfterConfirm', () => {
     ['cancel', 'no'],
   ] as const)('%s → %j', (choice, expected) => {
     expect(idsAfterConfirm(choice, ['u1', 'u2'], ['u1'])).toEqual(expected);
+  });
+});
+
+describe('confirmTags', () => {
+  const deps = (choice: 'add' | 'without' | 'cancel' = 'add') => {
+    const asked: string[] = [];
+    return {
+      asked,
+      deps: {
+        channelMemberIds: async () => ['u2'],
+        ask: async (texts: { title: string }) => {
+          asked.push(texts.title);
+          return choice;
+        },
+        profilesById: new Map(members.map((m) => [m.user.id, m.user])),
+        channelRunningName: '#secret',
+      },
+    };
+  };
+
+  it('sends without asking in a public channel', async () => {
+    const { asked, deps: d } = deps();
+    expect(await confirmTags(['u1', 'u2'], 'public', d)).toEqual(['u1', 'u2']);
+    expect(asked).toEqual([]);
+  });
+
+  it('sends without asking when everyone mentioned is in the private channel', async () => {
+    const { asked, deps: d } = deps();
+    expect(await confirmTags(['u2'], 'private', d)).toEqual(['u2']);
+    expect(asked).toEqual([]);
+  });
+
+  it.each([
+    ['add', ['u1', 'u2']],
+    ['without', ['u2']],
+    ['cancel', 'no'],
+  ] as const)('asks in a private channel and answers %s with %j', async (choice, expected) => {
+    const { asked, deps: d } = deps(choice);
+    expect(await confirmTags(['u1', 'u2'], 'private', d)).toEqual(expected);
+    expect(asked).toEqual(['Add Ann to #secret?']);
   });
 });

@@ -57,3 +57,32 @@ export function idsAfterConfirm(
   const outside = new Set(outsiders);
   return mentioned.filter((id) => !outside.has(id));
 }
+
+/** What `confirmTags` needs from its surroundings: the channel's members and the dialog. */
+export interface TagConfirmDeps {
+  /** Reads the ids of the channel's members (`GET /channels/{channelId}/members`). */
+  channelMemberIds: () => Promise<string[]>;
+  /** Opens the dialog with its texts and answers the button pressed; closing it is "cancel". */
+  ask: (texts: { title: string; body: string }) => Promise<'add' | 'without' | 'cancel'>;
+  profilesById: ReadonlyMap<string, PersonProfile>;
+  /** The channel as named in running text ("#name"), or null when it is not found. */
+  channelRunningName: string | null;
+}
+
+/**
+ * Checks mentions of people outside a private channel, asking whether to add them; answers the
+ * ids to send, or "no" when sending was cancelled.
+ */
+export async function confirmTags(
+  ids: readonly string[],
+  channelKind: string | null,
+  deps: TagConfirmDeps,
+): Promise<string[] | 'no'> {
+  if (channelKind !== 'private' || ids.length === 0) return [...ids];
+  const outsiders = outsiderIds(ids, await deps.channelMemberIds());
+  if (outsiders.length === 0) return [...ids];
+  const choice = await deps.ask(
+    tagConfirmTexts(outsiders, deps.profilesById, deps.channelRunningName),
+  );
+  return idsAfterConfirm(choice, ids, outsiders);
+}
