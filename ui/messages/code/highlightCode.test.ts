@@ -137,3 +137,22 @@ describe('highlightCode on any input', () => {
     }
   });
 });
+
+describe('highlightCode on adversarial input', () => {
+  it.each([
+    ['js', '"\\'.repeat(9000)],
+    ['js', '/*'.repeat(9000)],
+    ['python', '"""'.repeat(6000)],
+    ['c', 'a '.repeat(9000) + '('],
+    ['css', 'a-'.repeat(9000) + ':'],
+    ['html', '<!--'.repeat(4500)],
+    ['html', '<a "'.repeat(4500)],
+    ['sql', '1e'.repeat(9000)],
+  ])('gives tokens that join back to the input in %s', (language, code) => {
+    expect(
+      highlightCode(code, language)
+        .map((token) => token.text)
+        .join(''),
+    ).toBe(code);
+  });
+});
