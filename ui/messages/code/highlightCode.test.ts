@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { highlightCode, maxHighlightLength, type Token } from './highlightCode';
 import { findLanguage } from './languages';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { parseBlocks } from './parseBlocks';
 import type { Block, Inline } from './types';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { mentionPlainText } from './mentionPlainText';
 import { needsPreview } from './needsPreview';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { cursorFilter, isJumpTarget, jumpPageOutcome, mergeReloadedPage } from './paging';
 import { aMessage } from './testMessages';
