@@ -49,7 +49,9 @@ describe('timelineEventAction', () => {
   });
 
   it('gives a created message without lists empty ones', () => {
-    const { message_reaction: _r, message_attachment: _a, ...bare } = message;
+    const bare: Partial<typeof message> = { ...message };
+    delete bare.message_reaction;
+    delete bare.message_attachment;
     const action = timelineEventAction('message.created', bare);
     expect(action).toMatchObject({
       kind: 'create',
