@@ -55,6 +55,8 @@ export function appEnv(home, extra = {}) {
     XDG_CONFIG_HOME: path.join(home, '.config'),
     XDG_CACHE_HOME: path.join(home, '.cache'),
     NO_AT_BRIDGE: '1',
+    // Under Xvfb the DMA-BUF renderer paints nothing: the window and its screenshots stay white.
+    WEBKIT_DISABLE_DMABUF_RENDERER: '1',
     ...extra,
   };
 }
