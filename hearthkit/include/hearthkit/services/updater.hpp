@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hearthkit/app.hpp"
+#include "hearthkit/manifest.hpp"
 #include "hearthkit/service.hpp"
 #include "hearthkit/services/minisign.hpp"
 #include "hearthkit/services/version.hpp"
@@ -72,9 +73,15 @@ class UpdaterService final : public Service {
  public:
   static constexpr std::string_view kProgressEvent = "updater://download-progress";
 
+  /// `executable` and `settings` replace the running executable and the manifest's update
+  /// settings (tests).
   UpdaterService(std::unique_ptr<HttpClient> http, UpdateTarget target,
-                 std::optional<std::filesystem::path> executable = std::nullopt)
-      : http_(std::move(http)), target_(std::move(target)), executable_(std::move(executable)) {}
+                 std::optional<std::filesystem::path> executable = std::nullopt,
+                 std::optional<UpdaterSettings> settings = std::nullopt)
+      : http_(std::move(http)),
+        target_(std::move(target)),
+        executable_(std::move(executable)),
+        settings_(std::move(settings)) {}
 
   [[nodiscard]] std::string_view name() const override { return "updater"; }
   Status init(AppHandle& app) override;
@@ -94,6 +101,7 @@ class UpdaterService final : public Service {
   std::unique_ptr<HttpClient> http_;
   UpdateTarget target_;
   std::optional<std::filesystem::path> executable_;
+  std::optional<UpdaterSettings> settings_;
   std::vector<std::string> endpoints_;
   std::optional<MinisignPublicKey> key_;
   std::string key_error_;

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace hearthkit {
@@ -82,7 +83,7 @@ Status verify_minisign(const MinisignPublicKey& key, std::string_view signature_
   if (!raw || raw->size() != 74) return Error{"the signature line is malformed"};
   const std::string_view algorithm = std::string_view(*raw).substr(0, 2);
   if (algorithm != "Ed" && algorithm != "ED") return Error{"unsupported signature algorithm"};
-  if (!std::equal(key.key_id.begin(), key.key_id.end(), raw->begin() + 2)) {
+  if (std::memcmp(key.key_id.data(), raw->data() + 2, key.key_id.size()) != 0) {
     return Error{"the signature was made with another key"};
   }
   const auto* signature = reinterpret_cast<const unsigned char*>(raw->data() + 10);

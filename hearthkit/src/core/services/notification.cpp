@@ -81,8 +81,9 @@ bool NotificationService::handle(std::string_view operation, const Invocation& i
       return responder.reject("`notifications` must be a list of {id}"), true;
     }
     for (const auto& item : *list) {
-      if (item.is_object() && item.contains("id") && item["id"].is_number_unsigned()) {
-        const auto id = item["id"].get<std::uint32_t>();
+      if (item.is_object() && item.contains("id") && item["id"].is_number_integer() &&
+          item["id"].get<long long>() >= 0) {
+        const auto id = static_cast<std::uint32_t>(item["id"].get<long long>());
         if (active_.erase(id) > 0) notifier_->close(id);
       }
     }

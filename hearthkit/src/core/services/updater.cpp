@@ -174,14 +174,15 @@ std::filesystem::path current_executable() {
 
 Status UpdaterService::init(AppHandle& app) {
   const auto& manifest = app.context().manifest;
-  endpoints_ = manifest.updater.endpoints;
+  const UpdaterSettings& settings = settings_ ? *settings_ : manifest.updater;
+  endpoints_ = settings.endpoints;
   target_.current_version = manifest.identity.version;
   auto current = parse_version(manifest.identity.version);
   if (!current) return Error{"the application version: " + current.error().message};
   current_ = std::move(*current);
   // A missing or bad key only fails the operations that need it, so a build without update
   // settings still starts.
-  auto key = parse_minisign_public_key(manifest.updater.pubkey);
+  auto key = parse_minisign_public_key(settings.pubkey);
   if (key) {
     key_ = *key;
   } else {

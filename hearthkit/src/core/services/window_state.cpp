@@ -42,11 +42,12 @@ std::optional<WindowGeometry> parse_entry(const Json& entry) {
 Result<unsigned> flags_argument(const Invocation& invocation) {
   const auto it = invocation.args.find("flags");
   if (it == invocation.args.end() || it->is_null()) return static_cast<unsigned>(StateFlags::All);
-  if (!it->is_number_unsigned() || it->get<unsigned long long>() > 0xFFFFFFFFULL) {
+  if (!it->is_number_integer() || it->get<long long>() < 0 ||
+      it->get<long long>() > 0xFFFFFFFFLL) {
     return Error{"invalid args `flags` for command `" + invocation.name +
                  "`: expected a whole number"};
   }
-  return it->get<unsigned>() & static_cast<unsigned>(StateFlags::All);
+  return static_cast<unsigned>(it->get<long long>()) & static_cast<unsigned>(StateFlags::All);
 }
 
 }  // namespace

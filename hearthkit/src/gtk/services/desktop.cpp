@@ -145,8 +145,15 @@ std::unique_ptr<Service> make_opener_service() {
 }
 
 std::unique_ptr<Service> make_updater_service() {
-  return std::make_unique<UpdaterService>(std::make_unique<gtk::SoupHttpClient>(),
-                                          UpdateTarget{});
+  std::optional<UpdaterSettings> settings;
+#ifdef HEARTHKIT_AUTOMATION
+  // Test builds only: end-to-end tests point the updater at their own feed and key.
+  const char* endpoint = g_getenv("HEARTHKIT_TEST_UPDATE_ENDPOINT");
+  const char* pubkey = g_getenv("HEARTHKIT_TEST_UPDATE_PUBKEY");
+  if (endpoint != nullptr && pubkey != nullptr) settings = UpdaterSettings{{endpoint}, pubkey};
+#endif
+  return std::make_unique<UpdaterService>(std::make_unique<gtk::SoupHttpClient>(), UpdateTarget{},
+                                          std::nullopt, std::move(settings));
 }
 
 std::unique_ptr<Service> make_process_service() {
