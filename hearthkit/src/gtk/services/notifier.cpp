@@ -61,7 +61,33 @@ gboolean on_show_notification(WebKitWebView* /*view*/, WebKitNotification* notif
   return TRUE;
 }
 
+// Allows the content origin when a notification server answers, and refuses it otherwise.
+void on_initialize_permissions(WebKitWebContext* context, gpointer /*data*/) {
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(kContentOrigin);
+  GList* origins = g_list_append(nullptr, origin);
+  if (DBusNotifier::available_now()) {
+    webkit_web_context_initialize_notification_permissions(context, origins, nullptr);
+  } else {
+    webkit_web_context_initialize_notification_permissions(context, nullptr, origins);
+  }
+  g_list_free(origins);
+  webkit_security_origin_unref(origin);
+}
+
 }  // namespace
+
+bool DBusNotifier::available_now() {
+  GDBusConnection* bus = session_bus();
+  if (bus == nullptr) return false;
+  // Short: this runs while a page starts, and a server that answers does so at once.
+  constexpr int kQuickTimeoutMs = 1000;
+  GVariant* reply = g_dbus_connection_call_sync(bus, kName, kPath, kName, "GetServerInformation",
+                                                nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                kQuickTimeoutMs, nullptr, nullptr);
+  if (reply == nullptr) return false;
+  g_variant_unref(reply);
+  return true;
+}
 
 void DBusNotifier::available(std::function<void(bool)> done) {
   call("GetServerInformation", nullptr,
@@ -126,6 +152,11 @@ void GtkNotificationService::window_created(AppHandle& /*app*/, WindowHandle& wi
   }
   auto* web_window = dynamic_cast<WebWindow*>(&window);
   if (web_window == nullptr) return;
+  // The page's standard notification interface reads its permission from the web context,
+  // which asks once per web process.
+  g_signal_connect(webkit_web_view_get_context(web_window->web_view()),
+                   "initialize-notification-permissions",
+                   G_CALLBACK(on_initialize_permissions), nullptr);
   g_signal_connect(web_window->web_view(), "permission-request",
                    G_CALLBACK(on_permission_request), this);
   g_signal_connect(web_window->web_view(), "show-notification",

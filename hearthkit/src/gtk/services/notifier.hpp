@@ -13,6 +13,8 @@ class DBusNotifier final : public Notifier {
   void show(const NotificationRequest& request,
             std::function<void(Result<std::uint32_t>)> done) override;
   void close(std::uint32_t id) override;
+  /// Asks the server synchronously, for the web context's one-time permission question.
+  static bool available_now();
 };
 
 /// The notification service plus the web view's own notification requests, which it routes
