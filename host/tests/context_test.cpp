@@ -67,8 +67,7 @@ TEST(BuildContextTest, WritesTheProductionPolicyForAHostedDeployment) {
 TEST(BuildContextTest, LocalDeploymentReachesItsLoopbackBackend) {
   const auto context = build_context(repository_texts("local"), table_with_index(), "");
   ASSERT_TRUE(context.ok()) << context.error().message;
-  EXPECT_NE(context->manifest.production_policy.find(
-                "http://127.0.0.1:54321 ws://127.0.0.1:54321"),
+  EXPECT_NE(context->manifest.production_policy.find("http://127.0.0.1:54321 ws://127.0.0.1:54321"),
             std::string::npos);
 }
 

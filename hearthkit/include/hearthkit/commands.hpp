@@ -52,7 +52,6 @@ std::string unregistered_command_error(std::string_view name);
 class AppHandle;
 
 /// The application's own commands; returns false for names it does not handle.
-using CommandHandler =
-    std::function<bool(const Invocation&, AppHandle&, const Responder&)>;
+using CommandHandler = std::function<bool(const Invocation&, AppHandle&, const Responder&)>;
 
 }  // namespace hearthkit

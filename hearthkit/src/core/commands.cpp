@@ -11,8 +11,8 @@ void Responder::respond(CommandResult result) const {
 Result<std::string> string_argument(const Invocation& invocation, std::string_view name) {
   const std::string key(name);
   if (!invocation.args.is_object() || !invocation.args.contains(key)) {
-    return Error{"invalid args `" + key + "` for command `" + invocation.name +
-                 "`: command " + invocation.name + " missing required key " + key};
+    return Error{"invalid args `" + key + "` for command `" + invocation.name + "`: command " +
+                 invocation.name + " missing required key " + key};
   }
   const Json& value = invocation.args.at(key);
   if (!value.is_string()) {

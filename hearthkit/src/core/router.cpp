@@ -15,13 +15,12 @@ std::optional<std::pair<std::string_view, std::string_view>> split_service_comma
 }
 
 void dispatch(const Invocation& invocation, AppHandle& app, const PermissionTable& permissions,
-              const std::vector<std::unique_ptr<Service>>& services,
-              const CommandHandler& handler, const Responder& responder) {
+              const std::vector<std::unique_ptr<Service>>& services, const CommandHandler& handler,
+              const Responder& responder) {
   if (const auto target = split_service_command(invocation.name)) {
     const auto& [service_name, operation] = *target;
-    const auto service = std::find_if(services.begin(), services.end(), [&](const auto& s) {
-      return s->name() == service_name;
-    });
+    const auto service = std::find_if(services.begin(), services.end(),
+                                      [&](const auto& s) { return s->name() == service_name; });
     if (service == services.end()) {
       responder.reject(unregistered_command_error(invocation.name));
       return;

@@ -94,8 +94,8 @@ class GtkShell final : public Shell, public AppHandle {
     argv.reserve(args.size() + 1);
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int status = g_application_run(G_APPLICATION(app_.get()),
-                                         static_cast<int>(args.size()), argv.data());
+    const int status =
+        g_application_run(G_APPLICATION(app_.get()), static_cast<int>(args.size()), argv.data());
     return exit_status_ != 0 ? exit_status_ : status;
   }
 
@@ -187,8 +187,7 @@ class GtkShell final : public Shell, public AppHandle {
     for (const auto& definition : context_.manifest.windows) create_window(definition);
     if (setup_) {
       if (auto status = setup_(*this); !status) {
-        g_printerr("error while running %s: %s\n",
-                   context_.manifest.identity.product_name.c_str(),
+        g_printerr("error while running %s: %s\n", context_.manifest.identity.product_name.c_str(),
                    status.error().message.c_str());
         exit(1);
       }
@@ -219,8 +218,8 @@ class GtkShell final : public Shell, public AppHandle {
   }
 
 #ifdef HEARTHKIT_AUTOMATION
-  static void on_automation_started(WebKitWebContext* /*context*/,
-                                    WebKitAutomationSession* session, gpointer self_pointer) {
+  static void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
+                                    gpointer self_pointer) {
     auto* self = static_cast<GtkShell*>(self_pointer);
     const auto& identity = self->context_.manifest.identity;
     WebKitApplicationInfo* info = webkit_application_info_new();
@@ -228,8 +227,7 @@ class GtkShell final : public Shell, public AppHandle {
     webkit_application_info_set_version(info, 1, 0, 0);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkShell::on_create_web_view),
-                     self);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkShell::on_create_web_view), self);
   }
 
   static WebKitWebView* on_create_web_view(WebKitAutomationSession* /*session*/,

@@ -54,14 +54,14 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context,
 
   GObjectPtr<WebKitUserContentManager> content_manager(webkit_user_content_manager_new());
   for (const auto& script : injected_scripts()) {
-    WebKitUserScript* raw = webkit_user_script_new(
-        script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* raw =
+        webkit_user_script_new(script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_manager.get(), raw);
     webkit_user_script_unref(raw);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager.get(),
-                                                                          "hearthkit", nullptr);
+                                                                         "hearthkit", nullptr);
   g_signal_connect(content_manager.get(), "script-message-with-reply-received::hearthkit",
                    G_CALLBACK(&WebWindow::on_script_message), this);
 

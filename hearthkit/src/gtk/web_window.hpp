@@ -56,8 +56,8 @@ class WebWindow final : public WindowHandle {
 
   std::string label_;
   std::string content_;
-  GtkWindow* window_ = nullptr;       // owned by GTK's toplevel list
-  WebKitWebView* web_view_ = nullptr; // owned by window_
+  GtkWindow* window_ = nullptr;        // owned by GTK's toplevel list
+  WebKitWebView* web_view_ = nullptr;  // owned by window_
   InvocationSink sink_;
   std::vector<std::function<void()>> state_listeners_;
   std::function<void()> destroyed_;
