@@ -35,8 +35,10 @@ struct TestKey {
   }
 
   [[nodiscard]] std::string public_file() const {
-    return "untrusted comment: minisign public key\n" + base64("Ed" + key_id +
-           std::string(reinterpret_cast<const char*>(public_key), sizeof public_key)) + "\n";
+    return "untrusted comment: minisign public key\n" +
+           base64("Ed" + key_id +
+                  std::string(reinterpret_cast<const char*>(public_key), sizeof public_key)) +
+           "\n";
   }
 
   [[nodiscard]] std::string sign(std::string_view data, bool prehashed,
@@ -45,14 +47,14 @@ struct TestKey {
     if (prehashed) {
       message.assign(crypto_generichash_BYTES_MAX, '\0');
       crypto_generichash(reinterpret_cast<unsigned char*>(message.data()), message.size(),
-                         reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                         nullptr, 0);
+                         reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr,
+                         0);
     }
     const std::string signature = detached(message, secret_key);
     const std::string global = detached(signature + comment, secret_key);
     return "untrusted comment: signature from minisign secret key\n" +
-           base64((prehashed ? "ED" : "Ed") + key_id + signature) + "\ntrusted comment: " +
-           comment + "\n" + base64(global) + "\n";
+           base64((prehashed ? "ED" : "Ed") + key_id + signature) +
+           "\ntrusted comment: " + comment + "\n" + base64(global) + "\n";
   }
 };
 

@@ -80,12 +80,15 @@ TEST(NotificationService, TracksShownNotificationsUntilRemoved) {
   NotificationService service(std::move(notifier));
   testing::FakeApp app;
   ASSERT_TRUE(testing::call(service, app, "notify", {{"options", {{"title", "a"}}}})->ok());
-  ASSERT_TRUE(testing::call(service, app, "batch",
-                            {{"notifications", {{{"title", "b"}}, {{"title", "c"}, {"body", "d"}}}}})
-                  ->ok());
+  ASSERT_TRUE(
+      testing::call(service, app, "batch",
+                    {{"notifications", {{{"title", "b"}}, {{"title", "c"}, {"body", "d"}}}}})
+          ->ok());
   EXPECT_EQ(server->shown.size(), 3U);
   EXPECT_EQ(testing::call(service, app, "get_active")->value().size(), 3U);
-  ASSERT_TRUE(testing::call(service, app, "remove_active", {{"notifications", Json::array({Json{{"id", 2}}})}})->ok());
+  ASSERT_TRUE(testing::call(service, app, "remove_active",
+                            {{"notifications", Json::array({Json{{"id", 2}}})}})
+                  ->ok());
   EXPECT_EQ(server->closed, std::vector<std::uint32_t>{2});
   EXPECT_EQ(testing::call(service, app, "get_active")->value().size(), 2U);
   EXPECT_EQ(testing::call(service, app, "get_pending")->value(), Json::array());
@@ -114,7 +117,8 @@ TEST(WindowService, SetsAndClearsTheBadge) {
   EXPECT_TRUE(testing::call(window, app, "set_badge_count", {{"value", 0}})->ok());
   EXPECT_FALSE(testing::call(window, app, "set_badge_count", {{"value", -1}})->ok());
   EXPECT_FALSE(testing::call(window, app, "set_badge_count", {{"value", "3"}})->ok());
-  EXPECT_EQ(seen->counts, (std::vector<std::optional<std::int64_t>>{4, std::nullopt, std::nullopt}));
+  EXPECT_EQ(seen->counts,
+            (std::vector<std::optional<std::int64_t>>{4, std::nullopt, std::nullopt}));
 }
 
 }  // namespace

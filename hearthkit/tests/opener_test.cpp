@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, GlobMatch,
                                            Glob{"https://*", "http://example.com", false},
                                            Glob{"https://*", " https://example.com", false},
                                            Glob{"a*b*c", "aXbYbZc", true},
-                                           Glob{"a*b*c", "aXbYbZ", false},
-                                           Glob{"*", "", true},
+                                           Glob{"a*b*c", "aXbYbZ", false}, Glob{"*", "", true},
                                            Glob{"", "x", false}));
 
 class OpenerScope : public ::testing::TestWithParam<std::pair<const char*, bool>> {};

@@ -75,8 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "the `url` field was not set on the updater response"},
         FeedError{R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"u"}}})",
                   "the `signature` field was not set on the updater response"},
-        FeedError{R"({"version":"1.0.0","platforms":{"darwin-aarch64":{"url":"u","signature":"s"}}})",
-                  "the platform `linux-x86_64` was not found on the response `platforms` object"},
+        FeedError{
+            R"({"version":"1.0.0","platforms":{"darwin-aarch64":{"url":"u","signature":"s"}}})",
+            "the platform `linux-x86_64` was not found on the response `platforms` object"},
         FeedError{"<html>Not found</html>", "the updater response is not a JSON object"},
         FeedError{"[]", "the updater response is not a JSON object"},
         FeedError{R"({"url":"u","signature":"s"})",
@@ -131,7 +132,8 @@ class InstallExecutable : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     exe_ = dir_ / "banterly-desktop";
-    std::ofstream(exe_) << "\x7f" "ELF old";
+    std::ofstream(exe_) << "\x7f"
+                           "ELF old";
     ::chmod(exe_.c_str(), 0755);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -141,8 +143,12 @@ class InstallExecutable : public ::testing::Test {
 };
 
 TEST_F(InstallExecutable, ReplacesTheFileAndKeepsItsMode) {
-  ASSERT_TRUE(install_executable(exe_, gzip("\x7f" "ELF new")).ok());
-  EXPECT_EQ(read_file(exe_), "\x7f" "ELF new");
+  ASSERT_TRUE(install_executable(exe_, gzip("\x7f"
+                                            "ELF new"))
+                  .ok());
+  EXPECT_EQ(read_file(exe_),
+            "\x7f"
+            "ELF new");
   struct stat info {};
   ::stat(exe_.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0755U);
@@ -155,13 +161,16 @@ class RefusedArchive : public InstallExecutable,
 TEST_P(RefusedArchive, LeavesTheInstalledFileUntouched) {
   auto status = install_executable(exe_, GetParam().second);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(read_file(exe_), "\x7f" "ELF old");
+  EXPECT_EQ(read_file(exe_),
+            "\x7f"
+            "ELF old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, RefusedArchive,
-    ::testing::Values(std::pair{"not gzip", std::string("\x7f" "ELF raw")},
+    ::testing::Values(std::pair{"not gzip", std::string("\x7f"
+                                                        "ELF raw")},
                       std::pair{"truncated", gzip(std::string(100000, 'x')).substr(0, 200)},
                       std::pair{"not an executable", gzip("#!/bin/sh\necho hi\n")}),
     [](const auto& info) {
@@ -201,7 +210,8 @@ TEST(UpdaterService, TriesTheNextEndpointAndComparesVersions) {
   auto answer = testing::call(updater, app, "check");
   ASSERT_TRUE(answer && answer->ok()) << (answer ? answer->error().message : "no answer");
   EXPECT_TRUE(answer->value().is_null());
-  EXPECT_EQ(requests->requested, (std::vector<std::string>{"http://a/linux-x86_64", "http://b/feed"}));
+  EXPECT_EQ(requests->requested,
+            (std::vector<std::string>{"http://a/linux-x86_64", "http://b/feed"}));
 }
 
 TEST(UpdaterService, RefusesToInstallWhatWasNotVerified) {
@@ -209,7 +219,8 @@ TEST(UpdaterService, RefusesToInstallWhatWasNotVerified) {
   app.context_.manifest.identity.version = "1.0.0";
   app.context_.manifest.updater.endpoints = {"http://feed"};
   auto http = std::make_unique<FakeHttp>(std::map<std::string, Result<std::string>>{
-      {"http://feed", std::string(R"({"version":"1.0.1","notes":"n","url":"http://a","signature":"s"})")}});
+      {"http://feed",
+       std::string(R"({"version":"1.0.1","notes":"n","url":"http://a","signature":"s"})")}});
   UpdaterService updater(std::move(http), kTarget, "/nonexistent");
   ASSERT_TRUE(updater.init(app).ok());
   auto update = testing::call(updater, app, "check");

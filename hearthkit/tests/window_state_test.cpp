@@ -18,10 +18,9 @@ TEST(WindowStates, RoundTripThroughTheFileText) {
   ASSERT_EQ(read.size(), 2U);
   for (const auto& [label, g] : states) {
     const auto& r = read.at(label);
-    EXPECT_EQ(std::tie(r.x, r.y, r.width, r.height, r.maximized, r.visible, r.decorated,
-                       r.fullscreen),
-              std::tie(g.x, g.y, g.width, g.height, g.maximized, g.visible, g.decorated,
-                       g.fullscreen));
+    EXPECT_EQ(
+        std::tie(r.x, r.y, r.width, r.height, r.maximized, r.visible, r.decorated, r.fullscreen),
+        std::tie(g.x, g.y, g.width, g.height, g.maximized, g.visible, g.decorated, g.fullscreen));
   }
 }
 
@@ -31,19 +30,23 @@ TEST_P(DamagedFile, YieldsNoStateForTheDamagedWindow) {
   EXPECT_FALSE(parse_window_states(GetParam()).contains("main"));
 }
 
-constexpr const char* kFlags = R"("maximized":false,"visible":true,"decorated":true,"fullscreen":false)";
+constexpr const char* kFlags =
+    R"("maximized":false,"visible":true,"decorated":true,"fullscreen":false)";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DamagedFile,
-    ::testing::Values("", "{", "\x00\xff garbage", "[]", "null", R"({"main":[]})",
-                      R"({"main":{"x":0,"y":0,"width":1200}})",
-                      R"({"main":{"x":0,"y":0,"width":0,"height":800,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
-                      R"({"main":{"x":0,"y":0,"width":"1200","height":800,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
-                      R"({"main":{"x":1e9,"y":0,"width":1200,"height":800,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
-                      R"({"main":{"x":0,"y":0,"width":1200,"height":800,"maximized":"yes","visible":true,"decorated":true,"fullscreen":false}})"));
+    ::testing::Values(
+        "", "{", "\x00\xff garbage", "[]", "null", R"({"main":[]})",
+        R"({"main":{"x":0,"y":0,"width":1200}})",
+        R"({"main":{"x":0,"y":0,"width":0,"height":800,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+        R"({"main":{"x":0,"y":0,"width":"1200","height":800,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+        R"({"main":{"x":1e9,"y":0,"width":1200,"height":800,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+        R"({"main":{"x":0,"y":0,"width":1200,"height":800,"maximized":"yes","visible":true,"decorated":true,"fullscreen":false}})"));
 
 TEST(WindowStates, KeepsTheSoundEntriesOfAPartlyDamagedFile) {
-  const std::string text = std::string(R"({"bad":{"x":1},"main":{"x":5,"y":6,"width":700,"height":600,)") + kFlags + "}}";
+  const std::string text =
+      std::string(R"({"bad":{"x":1},"main":{"x":5,"y":6,"width":700,"height":600,)") + kFlags +
+      "}}";
   const auto states = parse_window_states(text);
   EXPECT_FALSE(states.contains("bad"));
   EXPECT_EQ(states.at("main").width, 700);
@@ -120,7 +123,9 @@ TEST_F(WindowStateServiceTest, RestoresOnlyTheKindsAsked) {
   ASSERT_TRUE(service.init(app_).ok());
   window_.apply_geometry({0, 0, 1200, 800});
   const unsigned size_only = static_cast<unsigned>(StateFlags::Size);
-  ASSERT_TRUE(testing::call(service, app_, "restore_state", {{"label", "main"}, {"flags", size_only}})->ok());
+  ASSERT_TRUE(
+      testing::call(service, app_, "restore_state", {{"label", "main"}, {"flags", size_only}})
+          ->ok());
   EXPECT_EQ(window_.geometry().width, 1500);
   EXPECT_EQ(window_.geometry().x, 0);
   EXPECT_EQ(testing::call(service, app_, "filename")->value(), ".window-state.json");
@@ -128,7 +133,8 @@ TEST_F(WindowStateServiceTest, RestoresOnlyTheKindsAsked) {
 }
 
 TEST(WriteFileAtomically, LeavesNoTemporaryFileBehind) {
-  const auto dir = std::filesystem::temp_directory_path() / ("hk-atomic-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("hk-atomic-" + std::to_string(::getpid()));
   ASSERT_TRUE(write_file_atomically(dir / "nested" / "f.json", "one").ok());
   ASSERT_TRUE(write_file_atomically(dir / "nested" / "f.json", "two").ok());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "nested"), {}), 1);

@@ -46,7 +46,8 @@ Result<Release> parse_release(std::string_view text, const UpdateTarget& target)
 bool is_rfc3339(std::string_view text);
 
 /// Download progress: bytes so far and the announced total, if any.
-using ProgressCallback = std::function<void(std::size_t received, std::optional<std::size_t> total)>;
+using ProgressCallback =
+    std::function<void(std::size_t received, std::optional<std::size_t> total)>;
 
 /// The platform's HTTP client. Calls back on the main thread.
 class HttpClient {

@@ -46,10 +46,9 @@ bool sodium_ready() {
 Result<std::string> base64_decode(std::string_view text) {
   std::string out(text.size() * 3 / 4 + 3, '\0');
   std::size_t length = 0;
-  if (!sodium_ready() ||
-      sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
+  if (!sodium_ready() || sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(),
+                                           text.data(), text.size(), nullptr, &length, nullptr,
+                                           sodium_base64_VARIANT_ORIGINAL) != 0) {
     return Error{"invalid Base64"};
   }
   out.resize(length);
@@ -97,8 +96,7 @@ Status verify_minisign(const MinisignPublicKey& key, std::string_view signature_
     message = std::move(digest);
   }
   if (!sodium_ready() ||
-      crypto_sign_verify_detached(signature,
-                                  reinterpret_cast<const unsigned char*>(message.data()),
+      crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()),
                                   message.size(), key.key.data()) != 0) {
     return Error{"the signature does not verify"};
   }

@@ -97,7 +97,8 @@ bool NotificationService::handle(std::string_view operation, const Invocation& i
     responder.resolve(nullptr);
   } else if (operation == "create_channel") {
     const auto id = args.find("id");
-    if (id == args.end() || !id->is_string()) return responder.reject("a channel needs an `id`"), true;
+    if (id == args.end() || !id->is_string())
+      return responder.reject("a channel needs an `id`"), true;
     channels_[id->get<std::string>()] = args;
     responder.resolve(nullptr);
   } else if (operation == "delete_channel") {

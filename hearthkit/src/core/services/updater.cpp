@@ -147,7 +147,8 @@ Result<std::string> gunzip(std::string_view compressed) {
 Status install_executable(const std::filesystem::path& executable, std::string_view archive) {
   auto contents = gunzip(archive);
   if (!contents) return contents.error();
-  if (!std::string_view(*contents).starts_with("\x7f" "ELF")) {
+  if (!std::string_view(*contents).starts_with("\x7f"
+                                               "ELF")) {
     return Error{"the update archive does not hold an executable"};
   }
   struct stat info {};
@@ -268,26 +269,26 @@ void UpdaterService::download(long long rid, AppHandle& app, std::function<void(
   Pending& pending = pending_.at(rid);
   app.emit(kProgressEvent, {{"rid", rid}, {"event", "Started"}});
   auto progress = [&app, rid, last = std::size_t{0}](std::size_t received,
-                                                      std::optional<std::size_t> total) mutable {
+                                                     std::optional<std::size_t> total) mutable {
     Json data = {{"chunkLength", received - last}};
     if (total) data["contentLength"] = *total;
     last = received;
     app.emit(kProgressEvent, {{"rid", rid}, {"event", "Progress"}, {"data", data}});
   };
-  http_->get(pending.release.url, progress,
-             [this, &app, rid, done = std::move(done)](Result<std::string> body) {
-               auto found = pending_.find(rid);
-               if (found == pending_.end()) return done(Error{"the update was dropped"});
-               if (!body) return done(Error{"the update download failed: " + body.error().message});
-               auto verified = verify_minisign(*key_, found->second.release.signature, *body);
-               if (!verified) {
-                 return done(Error{"the update's signature was refused: " +
-                                   verified.error().message});
-               }
-               found->second.verified_archive = std::move(*body);
-               app.emit(kProgressEvent, {{"rid", rid}, {"event", "Finished"}});
-               done(success());
-             });
+  http_->get(
+      pending.release.url, progress,
+      [this, &app, rid, done = std::move(done)](Result<std::string> body) {
+        auto found = pending_.find(rid);
+        if (found == pending_.end()) return done(Error{"the update was dropped"});
+        if (!body) return done(Error{"the update download failed: " + body.error().message});
+        auto verified = verify_minisign(*key_, found->second.release.signature, *body);
+        if (!verified) {
+          return done(Error{"the update's signature was refused: " + verified.error().message});
+        }
+        found->second.verified_archive = std::move(*body);
+        app.emit(kProgressEvent, {{"rid", rid}, {"event", "Finished"}});
+        done(success());
+      });
 }
 
 Status UpdaterService::install(long long rid) {

@@ -42,8 +42,7 @@ std::optional<WindowGeometry> parse_entry(const Json& entry) {
 Result<unsigned> flags_argument(const Invocation& invocation) {
   const auto it = invocation.args.find("flags");
   if (it == invocation.args.end() || it->is_null()) return static_cast<unsigned>(StateFlags::All);
-  if (!it->is_number_integer() || it->get<long long>() < 0 ||
-      it->get<long long>() > 0xFFFFFFFFLL) {
+  if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 0xFFFFFFFFLL) {
     return Error{"invalid args `flags` for command `" + invocation.name +
                  "`: expected a whole number"};
   }
@@ -163,7 +162,8 @@ void WindowStateService::remember(WindowHandle& window) {
   // that state after a restart returns to them.
   unsigned flags = static_cast<unsigned>(StateFlags::All);
   if (now.maximized || now.fullscreen) {
-    flags &= ~(static_cast<unsigned>(StateFlags::Size) | static_cast<unsigned>(StateFlags::Position));
+    flags &=
+        ~(static_cast<unsigned>(StateFlags::Size) | static_cast<unsigned>(StateFlags::Position));
   }
   apply_flags(kept, now, flags);
 }

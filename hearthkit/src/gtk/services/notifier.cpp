@@ -26,8 +26,8 @@ void call(const char* method, GVariant* parameters, Done done) {
   }
   auto* owned = new Done(std::move(done));  // NOLINT: released in the callback
   g_dbus_connection_call(
-      bus, kName, kPath, kName, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE,
-      kCallTimeoutMs, nullptr,
+      bus, kName, kPath, kName, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+      nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Done> callback(static_cast<Done*>(data));
         GError* raw_error = nullptr;
@@ -104,9 +104,9 @@ void DBusNotifier::show(const NotificationRequest& request,
   if (app_id != nullptr) {
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(app_id));
   }
-  GVariant* parameters = g_variant_new("(susssasa{sv}i)", app_name != nullptr ? app_name : "",
-                                       0U, "", request.title.c_str(), request.body.c_str(),
-                                       nullptr, &hints, -1);
+  GVariant* parameters =
+      g_variant_new("(susssasa{sv}i)", app_name != nullptr ? app_name : "", 0U, "",
+                    request.title.c_str(), request.body.c_str(), nullptr, &hints, -1);
   call("Notify", parameters, [done = std::move(done)](GVariant* reply, GError* error) {
     if (reply == nullptr) {
       done(Error{std::string("the notification server did not answer: ") +
@@ -155,12 +155,12 @@ void GtkNotificationService::window_created(AppHandle& /*app*/, WindowHandle& wi
   // The page's standard notification interface reads its permission from the web context,
   // which asks once per web process.
   g_signal_connect(webkit_web_view_get_context(web_window->web_view()),
-                   "initialize-notification-permissions",
-                   G_CALLBACK(on_initialize_permissions), nullptr);
-  g_signal_connect(web_window->web_view(), "permission-request",
-                   G_CALLBACK(on_permission_request), this);
-  g_signal_connect(web_window->web_view(), "show-notification",
-                   G_CALLBACK(on_show_notification), this);
+                   "initialize-notification-permissions", G_CALLBACK(on_initialize_permissions),
+                   nullptr);
+  g_signal_connect(web_window->web_view(), "permission-request", G_CALLBACK(on_permission_request),
+                   this);
+  g_signal_connect(web_window->web_view(), "show-notification", G_CALLBACK(on_show_notification),
+                   this);
 }
 
 }  // namespace hearthkit::gtk
