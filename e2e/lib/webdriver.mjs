@@ -1,5 +1,5 @@
 // A small W3C WebDriver client: just the commands our end-to-end tests use.
-const ELEMENT = 'element-6066-11e4-a52e-4a4b4e4b4e4b';
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 /** An error answered by the WebDriver server. */
 export class WebDriverError extends Error {
