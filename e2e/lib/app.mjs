@@ -82,13 +82,14 @@ export function launchAgain(args = [], { home = makeHome(), timeout = 15000 } = 
 
 /**
  * Starts the app with WebDriver automation. Returns { session, child, home, pid, close() }.
- * Pass the same `home` again to restart the app with its remembered files.
+ * Pass the same `home` again to restart the app with its remembered files; `binary` runs another
+ * copy of the executable (tests that replace it).
  */
-export async function launchApp({ home = makeHome(), env = {} } = {}) {
-  if (!existsSync(appBinary)) throw new Error(`build the test build first: ${appBinary} is missing`);
+export async function launchApp({ home = makeHome(), env = {}, binary = appBinary } = {}) {
+  if (!existsSync(binary)) throw new Error(`build the test build first: ${binary} is missing`);
   const inspectorPort = await freePort();
   const driverPort = await freePort();
-  const child = spawn(appBinary, [], {
+  const child = spawn(binary, [], {
     env: appEnv(home, { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, ...env }),
     stdio: ['ignore', 'pipe', 'pipe'],
   });

@@ -1,5 +1,4 @@
 // A small W3C WebDriver client: just the commands our end-to-end tests use.
-// The W3C web element identifier.
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 /** An error answered by the WebDriver server. */

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "hearthkit/services/minisign.hpp"
+
 namespace banterly {
 namespace {
 
@@ -94,6 +96,18 @@ TEST(BuildContextTest, BrokenInputsAreErrors) {
   }
   EXPECT_FALSE(build_context(texts, hearthkit::AssetTable{}, "").ok());
 }
+
+class DeploymentUpdateKey : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DeploymentUpdateKey, IsAMinisignPublicKey) {
+  const auto context = build_context(repository_texts(GetParam()), table_with_index(), "");
+  ASSERT_TRUE(context.ok()) << context.error().message;
+  EXPECT_EQ(context->manifest.updater.pubkey.size(), 152U);
+  const auto key = hearthkit::parse_minisign_public_key(context->manifest.updater.pubkey);
+  EXPECT_TRUE(key.ok()) << key.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Deployments, DeploymentUpdateKey, ::testing::Values("local", "hosted"));
 
 }  // namespace
 }  // namespace banterly

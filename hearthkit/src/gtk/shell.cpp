@@ -12,6 +12,7 @@
 #include "hearthkit/builder.hpp"
 #include "hearthkit/router.hpp"
 #include "hearthkit/services/deep_link.hpp"
+#include "hearthkit/services/desktop.hpp"
 #include "hearthkit/services/events.hpp"
 #include "hearthkit/services/single_instance.hpp"
 #include "web_window.hpp"
@@ -328,6 +329,7 @@ Builder& Builder::commands(CommandHandler handler) {
 Result<std::unique_ptr<Shell>> Builder::build(Context context) && {
   // The shell's own services come after the application's.
   services_.push_back(std::make_unique<EventService>());
+  services_.push_back(make_window_badge_service());
   auto shell = std::make_unique<gtk::GtkShell>(std::move(context), std::move(services_),
                                                std::move(setup_), std::move(commands_));
   if (auto status = shell->init(); !status) return status.error();

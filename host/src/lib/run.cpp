@@ -11,6 +11,7 @@
 #include "focus.hpp"
 #include "hearthkit/builder.hpp"
 #include "hearthkit/services/deep_link.hpp"
+#include "hearthkit/services/desktop.hpp"
 #include "hearthkit/services/single_instance.hpp"
 #include "resources.hpp"
 
@@ -63,8 +64,11 @@ void run() {
           [](hearthkit::AppHandle& app, const std::vector<std::string>& /*args*/,
              const std::string& /*cwd*/) { focus_main(app); }))
       .service(std::make_unique<hearthkit::DeepLinkService>())
-      // FIXME: window state, notifications, URL opener, updater and restart register here, in
-      // that order, once the shell offers them.
+      .service(hearthkit::make_window_state_service())
+      .service(hearthkit::make_notification_service())
+      .service(hearthkit::make_opener_service())
+      .service(hearthkit::make_updater_service())
+      .service(hearthkit::make_process_service())
       .setup([](hearthkit::AppHandle& app) {
         if (auto* deep_link = app.service_as<hearthkit::DeepLinkService>("deep-link")) {
           deep_link->on_open_url(app,
