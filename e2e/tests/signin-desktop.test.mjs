@@ -7,9 +7,9 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'n
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { appEnv, launchAgain, launchApp, makeHome } from '../lib/app.mjs';
-import { startBackend } from '../lib/backend.mjs';
+import { DEMO, startBackend } from '../lib/backend.mjs';
 import { screenshotOnFailure } from '../lib/failures.mjs';
-import { backend, createSpace, createUser, uniqueEmail } from '../lib/people.mjs';
+import { backend, uniqueEmail } from '../lib/people.mjs';
 import { clickButton, fillSignIn, onSignInScreen, pageRoot, roleText, waitForText } from '../lib/ui.mjs';
 
 // supabase-js keeps its session under "sb-{first label of the backend host}-auth-token".
@@ -34,7 +34,8 @@ function waitForRoutes(session) {
 
 let server;
 before(async () => {
-  server = await startBackend();
+  // The demo data gives the route test a space with its owner.
+  server = await startBackend({ seed: true });
 });
 after(async () => {
   await server?.stop();
@@ -111,8 +112,8 @@ describe('password sign-in in the desktop app', () => {
 
 describe('a route opened while signed out', () => {
   it('shows the sign-in screen, then that route once signed in', async () => {
-    const owner = await createUser({ fullName: 'Grace Hopper' });
-    const space = await createSpace(owner, 'Compilers');
+    const owner = { email: DEMO.users.ann.email, password: DEMO.password };
+    const space = { id: DEMO.space };
     const app = await launchApp();
     try {
       await screenshotOnFailure(app, 'route-while-signed-out', async () => {
