@@ -49,6 +49,12 @@ describe('password sign-in in the desktop app', () => {
     await app?.close();
   });
 
+  /** Restarts the app with the same home folder, as quitting and opening it again does. */
+  async function restart() {
+    await app.close();
+    app = await launchApp({ home });
+  }
+
   it('creates an account and lands in the routes', async () => {
     app = await launchApp({ home });
     await screenshotOnFailure(app, 'sign-up', async () => {
@@ -62,18 +68,6 @@ describe('password sign-in in the desktop app', () => {
     });
   });
 
-  it('keeps the session in the keyring in chunks and restores it after a restart', async () => {
-    const count = Number(keyringItem(`${sessionKey}.count`));
-    assert.ok(Number.isInteger(count) && count >= 1, `a chunk count, got ${count}`);
-    const chunks = Array.from({ length: count }, (_, i) => keyringItem(`${sessionKey}.${i}`));
-    assert.ok(chunks.every((chunk) => chunk !== null && Buffer.byteLength(chunk) <= 1800));
-    assert.equal(JSON.parse(chunks.join('')).user.email, person.email);
-
-    await app.close();
-    app = await launchApp({ home });
-    await screenshotOnFailure(app, 'restore-after-restart', () => waitForRoutes(app.session));
-  });
-
   it('signs out to the sign-in screen and removes the keyring items', async () => {
     await screenshotOnFailure(app, 'sign-out', async () => {
       await clickButton(app.session, 'Sign out');
@@ -83,7 +77,8 @@ describe('password sign-in in the desktop app', () => {
     assert.equal(keyringItem(`${sessionKey}.0`), null);
   });
 
-  it("shows the backend's own message for a wrong password", async () => {
+  it("after a restart shows the backend's own message for a wrong password, then signs in", async () => {
+    await restart();
     const refused = await fetch(`${backend.url}/auth/v1/token?grant_type=password`, {
       method: 'POST',
       headers: { apikey: backend.key, 'Content-Type': 'application/json' },
@@ -92,15 +87,32 @@ describe('password sign-in in the desktop app', () => {
     const expected = refused.msg ?? refused.error_description ?? refused.message;
     assert.ok(expected, 'the backend explains the refusal');
     await screenshotOnFailure(app, 'wrong-password', async () => {
-      await fillSignIn(app.session, { email: person.email, password: 'not-the-password' });
-      await clickButton(app.session, 'Sign in');
-      assert.equal(await roleText(app.session, 'alert'), expected);
+      const { session } = app;
+      await fillSignIn(session, { email: person.email, password: 'not-the-password' });
+      await clickButton(session, 'Sign in');
+      assert.equal(await roleText(session, 'alert'), expected);
+      // Backspaces erase the wrong password before the right one is typed.
+      await fillSignIn(session, { password: `${'\uE003'.repeat(20)}${person.password}` });
+      await clickButton(session, 'Sign in');
+      await waitForRoutes(session);
     });
+  });
+
+  it('keeps the session in the keyring in chunks and restores it after a restart', async () => {
+    const count = Number(keyringItem(`${sessionKey}.count`));
+    assert.ok(Number.isInteger(count) && count >= 1, `a chunk count, got ${count}`);
+    const chunks = Array.from({ length: count }, (_, i) => keyringItem(`${sessionKey}.${i}`));
+    assert.ok(chunks.every((chunk) => chunk !== null && Buffer.byteLength(chunk) <= 1800));
+    assert.equal(JSON.parse(chunks.join('')).user.email, person.email);
+    await restart();
+    await screenshotOnFailure(app, 'restore-after-restart', () => waitForRoutes(app.session));
   });
 
   it('answers a password reset request with the same notice', async () => {
     await screenshotOnFailure(app, 'password-reset', async () => {
+      await clickButton(app.session, 'Sign out');
       await clickButton(app.session, 'Forgot password?');
+      await fillSignIn(app.session, { email: person.email });
       await clickButton(app.session, 'Send reset link');
       assert.equal(
         await roleText(app.session, 'status'),
