@@ -1,8 +1,7 @@
 // The UI in Debian's Chromium through playwright-core, served from ui/dist by a small static
 // server, as a person using the web build (memory storage, no provider sign-in) sees it.
-import { createReadStream, existsSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { artifactsDir, repoRoot } from './app.mjs';
@@ -51,21 +50,25 @@ export async function serveUi() {
 
 /**
  * Starts Chromium with a fresh profile and opens one page. Returns
- * { context, page, newPage(), screenshot(name), close() }.
+ * { browser, context, page, newPage(), newPerson(), screenshot(name, page), close() }.
  */
 export async function launchBrowser() {
-  const profile = mkdtempSync(path.join(tmpdir(), 'banterly-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    args: chromiumFlags,
-    viewport: { width: 1280, height: 800 },
-  });
-  const page = context.pages()[0] ?? (await context.newPage());
+  // Playwright gives the browser a fresh temporary profile of its own and removes it on close.
+  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumFlags });
+  const viewport = { width: 1280, height: 800 };
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
   return {
+    browser,
     context,
     page,
+    /** Another window of the same person: it shares the first window's storage and sessions. */
     newPage: () => context.newPage(),
+    /** A window with storage of its own, for signing in as another person. */
+    async newPerson() {
+      const own = await browser.newContext({ viewport });
+      return own.newPage();
+    },
     /** Saves a screenshot of `target` (the first page by default) under build-test/artifacts. */
     async screenshot(name, target = page) {
       mkdirSync(artifactsDir, { recursive: true });
@@ -73,9 +76,6 @@ export async function launchBrowser() {
       await target.screenshot({ path: file, fullPage: true });
       return file;
     },
-    async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
+    close: () => browser.close(),
   };
 }

@@ -69,11 +69,12 @@ export async function joinSpace(user, space) {
 }
 
 /**
- * Opens the UI as `user` in a new window of `browser` (lib/browser.mjs) at `uiUrl`, signs in
- * through the form and resolves to the page once the sign-in screen has given way.
+ * Opens the UI as `user` in a window of its own in `browser` (lib/browser.mjs) at `uiUrl`, signs
+ * in through the form and resolves to the page once the sign-in screen has given way. Windows
+ * of one browser context share their sessions, so each person gets a context of their own.
  */
 export async function openSignedInWindow(browser, uiUrl, user, route = '/') {
-  const page = await browser.newPage();
+  const page = await browser.newPerson();
   await page.goto(`${uiUrl}#${route}`);
   await signInOnPage(page, user);
   return page;

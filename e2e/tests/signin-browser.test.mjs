@@ -4,7 +4,7 @@ import { after, before, describe, it } from 'node:test';
 import { startBackend } from '../lib/backend.mjs';
 import { launchBrowser, serveUi } from '../lib/browser.mjs';
 import { screenshotOnFailure } from '../lib/failures.mjs';
-import { createUser, signInOnPage } from '../lib/people.mjs';
+import { createUser, openSignedInWindow, signInOnPage } from '../lib/people.mjs';
 
 describe('sign-in in Chromium', () => {
   let server;
@@ -32,6 +32,23 @@ describe('sign-in in Chromium', () => {
       await page.reload();
       await page.getByRole('heading', { name: 'Welcome back' }).waitFor();
     });
+  });
+
+  it('keeps two people apart in two windows', async () => {
+    const [first, second] = await Promise.all([
+      createUser({ fullName: 'Dorothy Vaughan' }),
+      createUser({ fullName: 'Annie Easley' }),
+    ]);
+    const pages = [
+      await openSignedInWindow(browser, ui.url, first),
+      await openSignedInWindow(browser, ui.url, second),
+    ];
+    for (const [page, person] of [
+      [pages[0], first],
+      [pages[1], second],
+    ]) {
+      await page.getByText(person.email).waitFor();
+    }
   });
 
   it('answers the provider button with the desktop-only text', async () => {
