@@ -15,24 +15,30 @@ std::optional<std::pair<std::string_view, std::string_view>> split_service_comma
 }
 
 void dispatch(const Invocation& invocation, AppHandle& app, const PermissionTable& permissions,
-              const std::vector<std::unique_ptr<Service>>& services,
-              const CommandHandler& handler, const Responder& responder) {
+              const std::vector<std::unique_ptr<Service>>& services, const CommandHandler& handler,
+              const Responder& responder) {
   if (const auto target = split_service_command(invocation.name)) {
     const auto& [service_name, operation] = *target;
-    const auto service = std::find_if(services.begin(), services.end(), [&](const auto& s) {
-      return s->name() == service_name;
-    });
+    const auto service = std::find_if(services.begin(), services.end(),
+                                      [&](const auto& s) { return s->name() == service_name; });
     if (service == services.end()) {
       responder.reject(unregistered_command_error(invocation.name));
       return;
     }
-    if (auto allowed = permissions.check(invocation.caller, service_name, operation); !allowed) {
+    if (auto allowed =
+            permissions.check(invocation.caller, service_name, operation, invocation.args);
+        !allowed) {
       responder.reject(allowed.error().message);
       return;
     }
     if (!(*service)->handle(operation, invocation, app, responder)) {
       responder.reject(unregistered_command_error(invocation.name));
     }
+    return;
+  }
+  // The application's commands reach secrets; a page that is not ours never gets to them.
+  if (!invocation.caller.builtin_content) {
+    responder.reject("command " + invocation.name + " not allowed on remote content");
     return;
   }
   if (!handler || !handler(invocation, app, responder)) {
