@@ -18,7 +18,7 @@ std::optional<std::pair<std::string_view, std::string_view>> split_service_comma
 /// Routes one invocation: service operations through the permission table to their service,
 /// everything else to the application's handler; unhandled names get the shell's error.
 void dispatch(const Invocation& invocation, AppHandle& app, const PermissionTable& permissions,
-              const std::vector<std::unique_ptr<Service>>& services,
-              const CommandHandler& handler, const Responder& responder);
+              const std::vector<std::unique_ptr<Service>>& services, const CommandHandler& handler,
+              const Responder& responder);
 
 }  // namespace hearthkit

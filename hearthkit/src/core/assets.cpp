@@ -228,8 +228,9 @@ Result<AssetResponse> lookup_asset(const AssetTable& table, std::string_view req
   if (entry == nullptr) return Error{"asset not found"};
 
   auto bytes = brotli_decompress(entry->compressed);
-  if (!bytes) return Error{"corrupt built-in asset " + std::string(entry->key) + ": " +
-                           bytes.error().message};
+  if (!bytes)
+    return Error{"corrupt built-in asset " + std::string(entry->key) + ": " +
+                 bytes.error().message};
 
   AssetResponse response;
   response.key = std::string(entry->key);

@@ -36,6 +36,12 @@ class WebWindow final : public WindowHandle {
   void apply_geometry(const WindowGeometry& geometry) override;
   void evaluate(const std::string& script) override;
   void on_state_changed(std::function<void()> callback) override;
+  [[nodiscard]] WindowInfo info() const override;
+  void toggle_maximize() override;
+  Status toggle_devtools() override;
+  [[nodiscard]] std::vector<MonitorInfo> monitors() const override;
+  [[nodiscard]] std::optional<MonitorInfo> current_monitor() const override;
+  [[nodiscard]] std::optional<Point> cursor_position() const override;
   /// Calls back once the toplevel is destroyed; the object must not be used after that.
   void on_destroyed(std::function<void()> callback) { destroyed_ = std::move(callback); }
 
@@ -56,8 +62,8 @@ class WebWindow final : public WindowHandle {
 
   std::string label_;
   std::string content_;
-  GtkWindow* window_ = nullptr;       // owned by GTK's toplevel list
-  WebKitWebView* web_view_ = nullptr; // owned by window_
+  GtkWindow* window_ = nullptr;        // owned by GTK's toplevel list
+  WebKitWebView* web_view_ = nullptr;  // owned by window_
   InvocationSink sink_;
   std::vector<std::function<void()>> state_listeners_;
   std::function<void()> destroyed_;

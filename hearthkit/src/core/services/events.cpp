@@ -9,13 +9,13 @@ namespace hearthkit {
 
 bool valid_event_name(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-           return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '/' ||
-                  c == ':' || c == '_';
-         });
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '/' || c == ':' ||
+           c == '_';
+  });
 }
 
-bool EventService::handle(std::string_view operation, const Invocation& invocation,
-                          AppHandle& app, const Responder& responder) {
+bool EventService::handle(std::string_view operation, const Invocation& invocation, AppHandle& app,
+                          const Responder& responder) {
   if (operation != "listen" && operation != "unlisten" && operation != "emit" &&
       operation != "emit_to") {
     return false;
