@@ -62,8 +62,7 @@ TEST_P(AssetLookup, ServesTheExpectedFile) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, AssetLookup,
     testing::Values(
-        LookupCase{"/", "/index.html", "text/html"},
-        LookupCase{"", "/index.html", "text/html"},
+        LookupCase{"/", "/index.html", "text/html"}, LookupCase{"", "/index.html", "text/html"},
         LookupCase{"/index.html", "/index.html", "text/html"},
         LookupCase{"/s/space-1/c/channel-9", "/index.html", "text/html"},
         LookupCase{"/assets/index-BWQGjSz4.css/", "/assets/index-BWQGjSz4.css", "text/css"},
@@ -141,12 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
     Policies, PolicyHashes,
     testing::Values(
         PolicyCase{"default-src 'self'", {}, "default-src 'self'"},
-        PolicyCase{"default-src 'self'", {"'sha256-x'"},
+        PolicyCase{"default-src 'self'",
+                   {"'sha256-x'"},
                    "default-src 'self'; script-src 'self' 'sha256-x'"},
-        PolicyCase{"script-src 'unsafe-inline'; img-src data:", {"'sha256-x'"},
+        PolicyCase{"script-src 'unsafe-inline'; img-src data:",
+                   {"'sha256-x'"},
                    "script-src 'self' 'unsafe-inline' 'sha256-x'; img-src data:"},
         PolicyCase{"script-src 'self' 'sha256-x'", {"'sha256-x'"}, "script-src 'self' 'sha256-x'"},
-        PolicyCase{"  default-src  'self' ;; ", {"'sha256-x'"},
+        PolicyCase{"  default-src  'self' ;; ",
+                   {"'sha256-x'"},
                    "default-src 'self'; script-src 'self' 'sha256-x'"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 

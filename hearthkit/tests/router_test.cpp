@@ -43,8 +43,8 @@ class DispatchTest : public testing::Test {
   DispatchTest() {
     services.push_back(std::make_unique<DeepLinkService>());
     services.push_back(std::make_unique<EventService>());
-    permissions = PermissionTable({{"deep-link", "get_current", "main"},
-                                   {"event", "listen", "main"}});
+    permissions =
+        PermissionTable({{"deep-link", "get_current", "main"}, {"event", "listen", "main"}});
     handler = [](const Invocation& invocation, AppHandle&, const Responder& responder) {
       if (invocation.name != "echo") return false;
       auto text = string_argument(invocation, "text");

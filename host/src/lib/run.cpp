@@ -40,15 +40,14 @@ hearthkit::Result<hearthkit::Context> load_context_on_large_stack() {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_t thread;
-  const bool started =
-      pthread_attr_setstacksize(&attributes, kContextStackBytes) == 0 &&
-      pthread_create(
-          &thread, &attributes,
-          [](void* data) -> void* {
-            static_cast<Job*>(data)->result = load_context();
-            return nullptr;
-          },
-          &job) == 0;
+  const bool started = pthread_attr_setstacksize(&attributes, kContextStackBytes) == 0 &&
+                       pthread_create(
+                           &thread, &attributes,
+                           [](void* data) -> void* {
+                             static_cast<Job*>(data)->result = load_context();
+                             return nullptr;
+                           },
+                           &job) == 0;
   pthread_attr_destroy(&attributes);
   if (!started) fatal("unable to create thread with 8MiB stack");
   pthread_join(thread, nullptr);
@@ -68,9 +67,8 @@ void run() {
       // that order, once the shell offers them.
       .setup([](hearthkit::AppHandle& app) {
         if (auto* deep_link = app.service_as<hearthkit::DeepLinkService>("deep-link")) {
-          deep_link->on_open_url(app, [&app](const std::string& payload) {
-            on_open_url(app, payload);
-          });
+          deep_link->on_open_url(app,
+                                 [&app](const std::string& payload) { on_open_url(app, payload); });
         }
         return hearthkit::success();
       })
