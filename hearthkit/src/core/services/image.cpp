@@ -19,8 +19,11 @@ Result<std::vector<std::uint8_t>> bytes_argument(const Invocation& invocation,
   std::vector<std::uint8_t> bytes;
   bytes.reserve(list.size());
   for (const auto& value : list) {
-    if (!value.is_number_unsigned() || value.get<unsigned>() > 255) return error;
-    bytes.push_back(static_cast<std::uint8_t>(value.get<unsigned>()));
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
+        value.get<std::int64_t>() > 255) {
+      return error;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(value.get<std::int64_t>()));
   }
   return bytes;
 }
