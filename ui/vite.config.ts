@@ -18,13 +18,13 @@ export default defineConfig({
       '@hearthkit': fileURLToPath(new URL('../hearthkit/js/src', import.meta.url)),
     },
   },
-  server: { host: '127.0.0.1', port: 1420, strictPort: true },
+  server: { host: '127.0.0.1', port: 1420, strictPort: true, fs: { allow: ['.', '../hearthkit/js/src'] } },
   build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022' },
   test: {
     environment: 'jsdom',
     setupFiles: ['./test/setup.ts'],
     passWithNoTests: true,
-    include: ['**/*.test.{ts,tsx}'],
+    include: ['**/*.test.{ts,tsx}', '../hearthkit/js/src/**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
   },
 });
