@@ -287,7 +287,7 @@ class GtkShell final : public Shell, public AppHandle {
 
   void create_window(const WindowDefinition& definition) {
     auto window = std::make_unique<WebWindow>(
-        GTK_APPLICATION(app_.get()), web_context_.get(), definition,
+        GTK_APPLICATION(app_.get()), web_context_.get(), definition, content_origin(),
         context_.manifest.default_icon_png,
         [this](Invocation invocation, Responder responder) {
           dispatch(invocation, *this, context_.permissions, services_, commands_, responder);
@@ -306,6 +306,13 @@ class GtkShell final : public Shell, public AppHandle {
     windows_.emplace(label, std::move(window));
     for (const auto& service : services_) service->window_created(*this, *raw);
     raw->load();
+  }
+
+  // The development server when the build asks for it, else the built-in content scheme.
+  [[nodiscard]] std::string content_origin() const {
+    const Manifest& manifest = context_.manifest;
+    if (manifest.use_dev_url && manifest.dev_url) return *manifest.dev_url;
+    return kContentOrigin;
   }
 
   static void serve_content(WebKitURISchemeRequest* request, gpointer self_pointer) {

@@ -34,9 +34,13 @@ void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const Comm
 }  // namespace
 
 WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context,
-                     const WindowDefinition& definition, const std::string& icon_png,
-                     InvocationSink sink, bool controlled_by_automation)
-    : label_(definition.label), content_(definition.content), sink_(std::move(sink)) {
+                     const WindowDefinition& definition, std::string origin,
+                     const std::string& icon_png, InvocationSink sink,
+                     bool controlled_by_automation)
+    : label_(definition.label),
+      content_(definition.content),
+      origin_(std::move(origin)),
+      sink_(std::move(sink)) {
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, definition.title.c_str());
   gtk_window_set_default_size(window_, definition.width, definition.height);
@@ -94,14 +98,14 @@ WebWindow::~WebWindow() {
 }
 
 void WebWindow::load() {
-  const std::string uri = std::string(kContentOrigin) + content_;
+  const std::string uri = origin_ + content_;
   webkit_web_view_load_uri(web_view_, uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
 bool WebWindow::shows_builtin_content() const {
   const gchar* uri = webkit_web_view_get_uri(web_view_);
-  return uri != nullptr && g_str_has_prefix(uri, kContentOrigin);
+  return uri != nullptr && g_str_has_prefix(uri, origin_.c_str());
 }
 
 gboolean WebWindow::on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* value,

@@ -22,8 +22,10 @@ class WebWindow final : public WindowHandle {
  public:
   using InvocationSink = std::function<void(Invocation, Responder)>;
 
+  /// `origin` is where the content comes from: the built-in scheme, or the development server.
   WebWindow(GtkApplication* app, WebKitWebContext* context, const WindowDefinition& definition,
-            const std::string& icon_png, InvocationSink sink, bool controlled_by_automation);
+            std::string origin, const std::string& icon_png, InvocationSink sink,
+            bool controlled_by_automation);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -49,7 +51,7 @@ class WebWindow final : public WindowHandle {
   void load();
   [[nodiscard]] GtkWindow* gtk_window() const { return window_; }
   [[nodiscard]] WebKitWebView* web_view() const { return web_view_; }
-  /// Whether the view currently shows the built-in content rather than some other page.
+  /// Whether the view currently shows the application's own content rather than another page.
   [[nodiscard]] bool shows_builtin_content() const;
 
  private:
@@ -62,6 +64,7 @@ class WebWindow final : public WindowHandle {
 
   std::string label_;
   std::string content_;
+  std::string origin_;
   GtkWindow* window_ = nullptr;        // owned by GTK's toplevel list
   WebKitWebView* web_view_ = nullptr;  // owned by window_
   InvocationSink sink_;
