@@ -133,4 +133,24 @@ describe('command bridge', () => {
       error: 'menu.new is not available: the window has no menu bar the page can change on this platform',
     });
   });
+
+  // Runs last: it takes the window away from the built-in page and back.
+  it('gives a page that is not the built-in content neither commands nor services', async () => {
+    const { session } = app;
+    await session.navigate('data:text/html,<title>elsewhere</title>');
+    await session.waitFor(async () => (await session.title()) === 'elsewhere', { message: 'the other page' });
+    const hasMarker = await session.execute('return window.__HEARTHKIT__ !== undefined');
+    assert.equal(hasMarker, true, 'the shell marks every page');
+    assert.deepEqual(await invoke('secret_get', { key: 'x' }), {
+      ok: false,
+      error: 'command secret_get not allowed on remote content',
+    });
+    assert.deepEqual(await invoke('plugin:window|title'), {
+      ok: false,
+      error: 'window.title not allowed on window "main"',
+    });
+    await session.navigate('hearthkit://localhost/index.html');
+    await session.waitFor(async () => (await session.title()) === 'Banterly', { message: 'the built-in page' });
+    assert.deepEqual(await invoke('plugin:window|title'), { ok: true, value: 'Banterly' });
+  });
 });
