@@ -11,7 +11,9 @@ const SERVICE = 'co.lumenfold.banterly';
 /** What secret-tool finds for one key; '' when nothing. */
 function lookup(key) {
   try {
-    return execFileSync('secret-tool', ['lookup', 'service', SERVICE, 'account', key], { encoding: 'utf8' });
+    return execFileSync('secret-tool', ['lookup', 'service', SERVICE, 'account', key], {
+      encoding: 'utf8',
+    });
   } catch {
     return '';
   }
@@ -33,10 +35,16 @@ describe('command bridge', () => {
     const key = `e2e-${process.pid}`;
     const value = 'sess\u00e9 \u{1F511} {"a":1}';
     assert.deepEqual(await invoke('secret_get', { key }), { ok: true, value: null });
-    assert.deepEqual(await invoke('secret_set', { key, value, extra: 3 }), { ok: true, value: null });
+    assert.deepEqual(await invoke('secret_set', { key, value, extra: 3 }), {
+      ok: true,
+      value: null,
+    });
     assert.equal(lookup(key), value);
     assert.deepEqual(await invoke('secret_get', { key }), { ok: true, value });
-    assert.deepEqual(await invoke('secret_set', { key, value: 'second' }), { ok: true, value: null });
+    assert.deepEqual(await invoke('secret_set', { key, value: 'second' }), {
+      ok: true,
+      value: null,
+    });
     assert.deepEqual(await invoke('secret_get', { key }), { ok: true, value: 'second' });
     assert.deepEqual(await invoke('secret_delete', { key }), { ok: true, value: null });
     assert.equal(lookup(key), '');
@@ -60,14 +68,19 @@ describe('command bridge', () => {
 
   it('rejects names it does not know, including a differently cased one', async () => {
     for (const name of ['Secret_get', 'SECRET_GET', 'secret_list']) {
-      assert.deepEqual(await invoke(name, { key: 'x' }), { ok: false, error: `command ${name} not found` });
+      assert.deepEqual(await invoke(name, { key: 'x' }), {
+        ok: false,
+        error: `command ${name} not found`,
+      });
     }
   });
 
   it('listens once on a loopback port and hands the callback address to the page', async () => {
     const ready = await inPage(app.session, async () => {
       window.__oauth = [];
-      await window.__HEARTHKIT__.listen('hearthkit://oauth-callback', (event) => window.__oauth.push(event.payload));
+      await window.__HEARTHKIT__.listen('hearthkit://oauth-callback', (event) =>
+        window.__oauth.push(event.payload),
+      );
       return true;
     });
     assert.ok(ready.ok, ready.error);
@@ -120,17 +133,24 @@ describe('command bridge', () => {
   it('refuses to open addresses outside the opener scope', async () => {
     for (const url of ['file:///etc/passwd', 'javascript:alert(1)', 'banterly-desktop://x']) {
       const result = await invoke('plugin:opener|open_url', { url });
-      assert.deepEqual(result, { ok: false, error: 'opener.open_url refused: `url` is outside the allowed scope' });
+      assert.deepEqual(result, {
+        ok: false,
+        error: 'opener.open_url refused: `url` is outside the allowed scope',
+      });
     }
   });
 
   it('resolves the application folders and does path arithmetic', async () => {
     const data = await invoke('plugin:path|resolve_directory', { directory: 'app_data' });
     assert.deepEqual(data, { ok: true, value: `${app.home}/.local/share/${SERVICE}` });
-    assert.deepEqual(await invoke('plugin:path|join', { paths: ['/a', 'b/../c', 'd.txt'] }), { ok: true, value: '/a/c/d.txt' });
+    assert.deepEqual(await invoke('plugin:path|join', { paths: ['/a', 'b/../c', 'd.txt'] }), {
+      ok: true,
+      value: '/a/c/d.txt',
+    });
     assert.deepEqual(await invoke('plugin:menu|new'), {
       ok: false,
-      error: 'menu.new is not available: the window has no menu bar the page can change on this platform',
+      error:
+        'menu.new is not available: the window has no menu bar the page can change on this platform',
     });
   });
 
@@ -138,7 +158,9 @@ describe('command bridge', () => {
   it('gives a page that is not the built-in content neither commands nor services', async () => {
     const { session } = app;
     await session.navigate('data:text/html,<title>elsewhere</title>');
-    await session.waitFor(async () => (await session.title()) === 'elsewhere', { message: 'the other page' });
+    await session.waitFor(async () => (await session.title()) === 'elsewhere', {
+      message: 'the other page',
+    });
     const hasMarker = await session.execute('return window.__HEARTHKIT__ !== undefined');
     assert.equal(hasMarker, true, 'the shell marks every page');
     assert.deepEqual(await invoke('secret_get', { key: 'x' }), {
@@ -150,7 +172,9 @@ describe('command bridge', () => {
       error: 'window.title not allowed on window "main"',
     });
     await session.navigate('hearthkit://localhost/index.html');
-    await session.waitFor(async () => (await session.title()) === 'Banterly', { message: 'the built-in page' });
+    await session.waitFor(async () => (await session.title()) === 'Banterly', {
+      message: 'the built-in page',
+    });
     assert.deepEqual(await invoke('plugin:window|title'), { ok: true, value: 'Banterly' });
   });
 });

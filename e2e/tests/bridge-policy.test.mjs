@@ -8,7 +8,10 @@ import { after, before, describe, it } from 'node:test';
 import { inPage, launchApp, repoRoot } from '../lib/app.mjs';
 
 const deployment = JSON.parse(
-  readFileSync(path.join(repoRoot, 'deploy', `${process.env.BANTERLY_DEPLOYMENT ?? 'local'}.json`), 'utf8'),
+  readFileSync(
+    path.join(repoRoot, 'deploy', `${process.env.BANTERLY_DEPLOYMENT ?? 'local'}.json`),
+    'utf8',
+  ),
 );
 
 /** The origin pattern of a deployment host: any subdomain over TLS, or the host itself. */
@@ -56,7 +59,9 @@ describe('content security policy', () => {
   it('blocks an inline script and reports the violation', async () => {
     const result = await inPage(app.session, async () => {
       const violation = new Promise((resolve) =>
-        document.addEventListener('securitypolicyviolation', (e) => resolve(e.effectiveDirective), { once: true }),
+        document.addEventListener('securitypolicyviolation', (e) => resolve(e.effectiveDirective), {
+          once: true,
+        }),
       );
       window.__inline = 'not run';
       const script = document.createElement('script');
@@ -88,18 +93,25 @@ describe('content security policy', () => {
         });
       const pixel =
         'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
-      return { data: await load(pixel), unlisted: await load('https://images.example.org/cat.png') };
+      return {
+        data: await load(pixel),
+        unlisted: await load('https://images.example.org/cat.png'),
+      };
     });
     assert.ok(result.ok, result.error);
     assert.deepEqual(result.value.data, { outcome: 'loaded', violations: [] });
     assert.equal(result.value.unlisted.outcome, 'failed');
-    assert.deepEqual(result.value.unlisted.violations, ['img-src https://images.example.org/cat.png']);
+    assert.deepEqual(result.value.unlisted.violations, [
+      'img-src https://images.example.org/cat.png',
+    ]);
   });
 
   it('blocks a fetch to a loopback port the policy does not list', async () => {
     const result = await inPage(app.session, async () => {
       const violation = new Promise((resolve) =>
-        document.addEventListener('securitypolicyviolation', (e) => resolve(e.effectiveDirective), { once: true }),
+        document.addEventListener('securitypolicyviolation', (e) => resolve(e.effectiveDirective), {
+          once: true,
+        }),
       );
       const outcome = await fetch('http://127.0.0.1:9/probe').then(
         () => 'reached',
