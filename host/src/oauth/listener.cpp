@@ -33,8 +33,9 @@ const std::string kSuccessText =
     std::to_string(kSuccessBody.size()) + "\r\nConnection: close\r\n\r\n" +
     std::string(kSuccessBody);
 
-hearthkit::Error system_error(const char* operation) {
-  return hearthkit::Error{std::string(operation) + ": " + std::strerror(errno)};
+// The system's own description of the failed socket call, as the page is told it.
+hearthkit::Error system_error(const char* /*operation*/) {
+  return hearthkit::Error{std::strerror(errno)};
 }
 
 void write_all(int fd, std::string_view bytes) {
