@@ -34,9 +34,7 @@ const std::string kSuccessText =
     std::string(kSuccessBody);
 
 // The system's own description of the failed socket call, as the page is told it.
-hearthkit::Error system_error(const char* /*operation*/) {
-  return hearthkit::Error{std::strerror(errno)};
-}
+hearthkit::Error system_error() { return hearthkit::Error{std::strerror(errno)}; }
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -106,22 +104,22 @@ Socket& Socket::operator=(Socket&& other) noexcept {
 
 hearthkit::Result<Listener> bind_loopback() {
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.fd() < 0) return system_error("socket");
+  if (socket.fd() < 0) return system_error();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   if (::bind(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    return system_error("bind");
+    return system_error();
   }
-  if (::listen(socket.fd(), SOMAXCONN) != 0) return system_error("listen");
+  if (::listen(socket.fd(), SOMAXCONN) != 0) return system_error();
   socklen_t length = sizeof address;
   if (::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return system_error("getsockname");
+    return system_error();
   }
   const int flags = ::fcntl(socket.fd(), F_GETFL);
   if (flags < 0 || ::fcntl(socket.fd(), F_SETFL, flags | O_NONBLOCK) != 0) {
-    return system_error("fcntl");
+    return system_error();
   }
   return Listener{std::move(socket), ntohs(address.sin_port)};
 }
