@@ -34,7 +34,7 @@ const std::string kSuccessText =
     std::string(kSuccessBody);
 
 // The system's own description of the failed socket call, as the page is told it.
-hearthkit::Error system_error() { return hearthkit::Error{std::strerror(errno)}; }
+hearthkit::Error os_error() { return hearthkit::Error{std::strerror(errno)}; }
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -104,22 +104,22 @@ Socket& Socket::operator=(Socket&& other) noexcept {
 
 hearthkit::Result<Listener> bind_loopback() {
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.fd() < 0) return system_error();
+  if (socket.fd() < 0) return os_error();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   if (::bind(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    return system_error();
+    return os_error();
   }
-  if (::listen(socket.fd(), SOMAXCONN) != 0) return system_error();
+  if (::listen(socket.fd(), SOMAXCONN) != 0) return os_error();
   socklen_t length = sizeof address;
   if (::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return system_error();
+    return os_error();
   }
   const int flags = ::fcntl(socket.fd(), F_GETFL);
   if (flags < 0 || ::fcntl(socket.fd(), F_SETFL, flags | O_NONBLOCK) != 0) {
-    return system_error();
+    return os_error();
   }
   return Listener{std::move(socket), ntohs(address.sin_port)};
 }
