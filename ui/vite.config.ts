@@ -10,6 +10,33 @@ const deployment = JSON.parse(
   readFileSync(fileURLToPath(new URL(`../deploy/${deploymentName}.json`, import.meta.url)), 'utf8'),
 );
 
+// The development policy of host/config/csp.json with this deployment's origins, so the page
+// served by the dev server to the desktop shell (BANTERLY_DEV_SERVER builds) runs under it.
+function developmentPolicy(): string {
+  const table = JSON.parse(
+    readFileSync(fileURLToPath(new URL('../host/config/csp.json', import.meta.url)), 'utf8'),
+  ) as { development: [string, string[]][] };
+  const subdomains = (scheme: string, domain: string) =>
+    deployment.secure ? `${scheme}s://*.${domain}` : `${scheme}://${domain}`;
+  const sources: Record<string, string> = {
+    backend: subdomains('http', deployment.backendDomain),
+    realtime: subdomains('ws', deployment.backendDomain),
+    storage: subdomains('http', deployment.storageDomain),
+    gif: subdomains('http', deployment.gifDomain),
+    web: `${deployment.secure ? 'https' : 'http'}://${deployment.webDomain}`,
+  };
+  return table.development
+    .map(([name, list]) =>
+      [
+        name,
+        ...list.map((source) =>
+          source.replace(/\$\{(\w+)\}/g, (_, key: string) => sources[key] ?? ''),
+        ),
+      ].join(' '),
+    )
+    .join('; ');
+}
+
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   define: { __BANTERLY_DEPLOYMENT__: JSON.stringify(deployment) },
@@ -18,13 +45,19 @@ export default defineConfig({
       '@hearthkit': fileURLToPath(new URL('../hearthkit/js/src', import.meta.url)),
     },
   },
-  server: { host: '127.0.0.1', port: 1420, strictPort: true },
+  server: {
+    host: '127.0.0.1',
+    port: 1420,
+    strictPort: true,
+    fs: { allow: ['.', '../hearthkit/js/src'] },
+    headers: { 'Content-Security-Policy': developmentPolicy() },
+  },
   build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0, target: 'es2022' },
   test: {
     environment: 'jsdom',
     setupFiles: ['./test/setup.ts'],
     passWithNoTests: true,
-    include: ['**/*.test.{ts,tsx}'],
+    include: ['**/*.test.{ts,tsx}', '../hearthkit/js/src/**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
   },
 });

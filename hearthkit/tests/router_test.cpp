@@ -78,17 +78,66 @@ TEST_F(DispatchTest, ApplicationCommandsReachTheHandler) {
 }
 
 TEST_F(DispatchTest, UnknownAndMiscasedNamesGetTheShellError) {
-  for (const char* name : {"Echo", "nothing", "plugin:nothing|op", "plugin:deep-link|unknown"}) {
+  for (const char* name : {"Echo", "nothing", "plugin:deep-link|"}) {
     SCOPED_TRACE(name);
-    const std::string expected = std::string("command ") + name + " not found";
-    // Service operations outside the grants are refused before they reach the service.
     const auto result = call(name, Json::object());
     ASSERT_FALSE(result.ok());
-    if (std::string(name) != "plugin:deep-link|unknown") {
-      EXPECT_EQ(result.error().message, expected);
-    }
+    EXPECT_EQ(result.error().message, std::string("command ") + name + " not found");
   }
 }
+
+TEST_F(DispatchTest, UngrantedServiceOperationsAreRefusedWhetherOrNotTheyExist) {
+  for (const char* name : {"plugin:nothing|op", "plugin:deep-link|unknown", "plugin:event|emit"}) {
+    SCOPED_TRACE(name);
+    const auto result = call(name, Json::object());
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find("not allowed on window \"main\""), std::string::npos);
+  }
+}
+
+TEST_F(DispatchTest, GrantedOperationsThatNoServiceHandlesAreUnregistered) {
+  permissions = PermissionTable({{"deep-link", "unknown", "main"}, {"absent", "op", "main"}});
+  for (const char* name : {"plugin:deep-link|unknown", "plugin:absent|op"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call(name, Json::object()).error().message,
+              std::string("command ") + name + " not found");
+  }
+}
+
+TEST_F(DispatchTest, ApplicationCommandsAreRefusedToRemoteContent) {
+  const auto result = call("echo", {{"text", "hi"}}, {"main", false});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, "command echo not allowed on remote content");
+}
+
+TEST_F(DispatchTest, ScopedArgumentsMustLieInsideTheScope) {
+  permissions = PermissionTable({{"deep-link", "get_current", "main"}},
+                                {{"deep-link", "get_current", "url", {"https://*"}}});
+  EXPECT_TRUE(call("plugin:deep-link|get_current", {{"url", "https://x"}}).ok());
+  EXPECT_FALSE(call("plugin:deep-link|get_current", {{"url", "file:///x"}}).ok());
+}
+
+struct GlobCase {
+  const char* pattern;
+  const char* text;
+  bool matches;
+};
+
+class GlobMatchesTest : public testing::TestWithParam<GlobCase> {};
+
+TEST_P(GlobMatchesTest, StarMatchesAnyRun) {
+  EXPECT_EQ(glob_matches(GetParam().pattern, GetParam().text), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, GlobMatchesTest,
+                         testing::Values(GlobCase{"https://*", "https://a.b/c", true},
+                                         GlobCase{"https://*", "https://", true},
+                                         GlobCase{"https://*", "http://a", false},
+                                         GlobCase{"https://*", " https://a", false},
+                                         GlobCase{"a*b*c", "aXbYbc", true},
+                                         GlobCase{"a*b*c", "aXbY", false}, GlobCase{"*", "", true},
+                                         GlobCase{"", "x", false},
+                                         GlobCase{"tel:*", "TEL:1", false}));
 
 TEST_F(DispatchTest, ArgumentErrorsNameTheArgumentAndCommand) {
   for (const Json& args : {Json::object(), Json{{"text", 5}}, Json(nullptr)}) {

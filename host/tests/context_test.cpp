@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "hearthkit/services/minisign.hpp"
@@ -108,6 +109,74 @@ TEST_P(DeploymentUpdateKey, IsAMinisignPublicKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Deployments, DeploymentUpdateKey, ::testing::Values("local", "hosted"));
+TEST(PermissionTableTest, GrantsTheMainWindowItsOperationsPerService) {
+  const auto table = nlohmann::json::parse(read("host/config/permissions.json"));
+  const auto permissions = parse_permissions(table);
+  ASSERT_TRUE(permissions.ok()) << permissions.error().message;
+  std::map<std::string, int> counts;
+  for (const auto& grant : permissions->grants()) {
+    EXPECT_EQ(grant.window, "main");
+    ++counts[grant.service];
+  }
+  const std::map<std::string, int> expected{
+      {"app", 8},           {"event", 4},  {"image", 5},   {"menu", 22},   {"path", 8},
+      {"resources", 1},     {"tray", 12},  {"webview", 4}, {"window", 29}, {"deep-link", 1},
+      {"notification", 17}, {"opener", 2}, {"process", 1}, {"updater", 4}, {"window-state", 3}};
+  EXPECT_EQ(counts, expected);
+  EXPECT_EQ(permissions->grants().size(), 121U);
+}
+
+TEST(PermissionTableTest, RefusesWhatTheWindowMayNotDo) {
+  const auto permissions =
+      parse_permissions(nlohmann::json::parse(read("host/config/permissions.json")));
+  ASSERT_TRUE(permissions.ok());
+  const hearthkit::Caller main{"main", true};
+  for (const char* operation : {"close", "destroy", "set_position", "set_size", "hide", "show",
+                                "set_focus", "minimize", "start_dragging"}) {
+    SCOPED_TRACE(operation);
+    EXPECT_FALSE(permissions->check(main, "window", operation).ok());
+  }
+  EXPECT_FALSE(permissions->check(main, "process", "exit").ok());
+  EXPECT_TRUE(permissions->check(main, "window", "is_maximized").ok());
+  EXPECT_FALSE(permissions->check({"main", false}, "window", "is_maximized").ok());
+  EXPECT_FALSE(permissions->check({"other", true}, "window", "is_maximized").ok());
+}
+
+struct ScopeCase {
+  const char* url;
+  bool allowed;
+};
+
+class OpenerScopeTest : public ::testing::TestWithParam<ScopeCase> {};
+
+TEST_P(OpenerScopeTest, OpensOnlyWebMailAndTelephoneAddresses) {
+  const auto permissions =
+      parse_permissions(nlohmann::json::parse(read("host/config/permissions.json")));
+  ASSERT_TRUE(permissions.ok());
+  const auto status = permissions->check({"main", true}, "opener", "open_url",
+                                         nlohmann::json{{"url", GetParam().url}});
+  EXPECT_EQ(status.ok(), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, OpenerScopeTest,
+                         ::testing::Values(ScopeCase{"https://example.com/a?b", true},
+                                           ScopeCase{"http://example.com", true},
+                                           ScopeCase{"mailto:someone@example.com", true},
+                                           ScopeCase{"tel:+4412345", true},
+                                           ScopeCase{"file:///etc/passwd", false},
+                                           ScopeCase{"javascript:alert(1)", false},
+                                           ScopeCase{"banterly-desktop://auth/callback", false},
+                                           ScopeCase{"ftp://example.com", false},
+                                           ScopeCase{"", false}));
+
+TEST(PermissionTableTest, AMissingScopedArgumentIsRefused) {
+  const auto permissions =
+      parse_permissions(nlohmann::json::parse(read("host/config/permissions.json")));
+  ASSERT_TRUE(permissions.ok());
+  EXPECT_FALSE(permissions->check({"main", true}, "opener", "open_url", {{"url", 3}}).ok());
+  EXPECT_FALSE(permissions->check({"main", true}, "opener", "open_url", {}).ok());
+  EXPECT_TRUE(permissions->check({"main", true}, "opener", "reveal_item_in_dir", {}).ok());
+}
 
 }  // namespace
 }  // namespace banterly

@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hearthkit/commands.hpp"
 #include "hearthkit/context.hpp"
+#include "hearthkit/result.hpp"
 #include "hearthkit/service.hpp"
 
 namespace hearthkit {
@@ -24,6 +26,48 @@ struct WindowGeometry {
   bool fullscreen = false;
 };
 
+/// A point or size in physical pixels.
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+/// One display as the window service reports it.
+struct MonitorInfo {
+  std::string name;
+  Point position;
+  Size size;
+  double scale_factor = 1.0;
+  bool primary = false;
+};
+
+/// What the page may read about a window.
+struct WindowInfo {
+  Point inner_position;
+  Point outer_position;
+  Size inner_size;
+  Size outer_size;
+  double scale_factor = 1.0;
+  bool fullscreen = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool focused = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool visible = true;
+  bool enabled = true;
+  bool always_on_top = false;
+  std::string title;
+  std::string theme;  ///< "light" or "dark"
+};
+
 /// A window the shell created. Requests are carried out on the main thread; failures are ignored.
 class WindowHandle {
  public:
@@ -38,6 +82,18 @@ class WindowHandle {
   virtual void evaluate(const std::string& script) = 0;
   /// Calls back whenever the window's geometry or state changes.
   virtual void on_state_changed(std::function<void()> callback) = 0;
+  /// Everything the page may read about the window.
+  [[nodiscard]] virtual WindowInfo info() const { return {}; }
+  /// Maximises the window, or restores it when it is maximised.
+  virtual void toggle_maximize() {}
+  /// Opens or closes the web view's developer tools.
+  virtual Status toggle_devtools() { return Error{"the developer tools are not available"}; }
+  /// The displays, in the platform's order.
+  [[nodiscard]] virtual std::vector<MonitorInfo> monitors() const { return {}; }
+  /// The display that holds most of the window, if known.
+  [[nodiscard]] virtual std::optional<MonitorInfo> current_monitor() const { return {}; }
+  /// The pointer's position on the screen, if the platform tells it.
+  [[nodiscard]] virtual std::optional<Point> cursor_position() const { return {}; }
 };
 
 using EventListener = std::function<void(const std::string& payload_json)>;

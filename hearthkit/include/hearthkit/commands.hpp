@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,13 @@ class Responder {
 
 /// Reads a string argument, or yields the shell's argument error naming it and the command.
 Result<std::string> string_argument(const Invocation& invocation, std::string_view name);
+
+/// Reads a number argument, or yields the shell's argument error naming it and the command.
+Result<double> number_argument(const Invocation& invocation, std::string_view name);
+
+/// Reads an optional string argument: nullopt when absent or null, an error for other types.
+Result<std::optional<std::string>> optional_string_argument(const Invocation& invocation,
+                                                            std::string_view name);
 
 /// The error the shell answers for a command nobody handles.
 std::string unregistered_command_error(std::string_view name);

@@ -50,6 +50,9 @@ struct Manifest {
   std::string production_policy;   ///< CSP for the built-in content
   std::string development_policy;  ///< CSP when the content comes from the dev server
   std::optional<std::string> dev_url;
+  /// Load the windows from `dev_url` (which then serves the page under the development policy)
+  /// instead of the built-in files; for working on the UI only.
+  bool use_dev_url = false;
   /// Small RGBA image (32 × 32) used as the default window icon.
   std::string default_icon_png;
 };

@@ -19,19 +19,27 @@ void dispatch(const Invocation& invocation, AppHandle& app, const PermissionTabl
               const Responder& responder) {
   if (const auto target = split_service_command(invocation.name)) {
     const auto& [service_name, operation] = *target;
+    if (auto allowed =
+            permissions.check(invocation.caller, service_name, operation, invocation.args);
+        !allowed) {
+      responder.reject(allowed.error().message);
+      return;
+    }
+    // Checked after the grant, so an ungranted name is refused whether or not it exists.
     const auto service = std::find_if(services.begin(), services.end(),
                                       [&](const auto& s) { return s->name() == service_name; });
     if (service == services.end()) {
       responder.reject(unregistered_command_error(invocation.name));
       return;
     }
-    if (auto allowed = permissions.check(invocation.caller, service_name, operation); !allowed) {
-      responder.reject(allowed.error().message);
-      return;
-    }
     if (!(*service)->handle(operation, invocation, app, responder)) {
       responder.reject(unregistered_command_error(invocation.name));
     }
+    return;
+  }
+  // The application's commands reach secrets; a page that is not ours never gets to them.
+  if (!invocation.caller.builtin_content) {
+    responder.reject("command " + invocation.name + " not allowed on remote content");
     return;
   }
   if (!handler || !handler(invocation, app, responder)) {

@@ -1,4 +1,5 @@
 // The GTK/WebKitGTK platform shell: application, windows, content scheme and command channel.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -11,10 +12,15 @@
 #include "gobject_ptr.hpp"
 #include "hearthkit/builder.hpp"
 #include "hearthkit/router.hpp"
+#include "hearthkit/services/app_info.hpp"
 #include "hearthkit/services/deep_link.hpp"
 #include "hearthkit/services/desktop.hpp"
 #include "hearthkit/services/events.hpp"
+#include "hearthkit/services/image.hpp"
+#include "hearthkit/services/path.hpp"
 #include "hearthkit/services/single_instance.hpp"
+#include "hearthkit/services/unavailable.hpp"
+#include "hearthkit/services/window.hpp"
 #include "web_window.hpp"
 
 namespace hearthkit {
@@ -38,6 +44,32 @@ std::vector<std::string> process_arguments() {
   if (!current.empty()) args.push_back(std::move(current));
   if (args.empty()) args.emplace_back("hearthkit");
   return args;
+}
+
+// Decodes PNG, JPEG and the other formats gdk-pixbuf knows into straight RGBA.
+Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  GError* raw = nullptr;
+  if (gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &raw) == FALSE ||
+      gdk_pixbuf_loader_close(loader.get(), &raw) == FALSE) {
+    GErrorPtr error(raw);
+    return Error{std::string("cannot decode the image: ") +
+                 (error ? error->message : "unknown format")};
+  }
+  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (decoded == nullptr) return Error{"cannot decode the image"};
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0));
+  Image image;
+  image.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(pixbuf.get()));
+  image.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(pixbuf.get()));
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
+  image.rgba.reserve(static_cast<std::size_t>(image.width) * image.height * 4);
+  for (std::uint32_t row = 0; row < image.height; ++row) {
+    const guchar* start = pixels + static_cast<std::ptrdiff_t>(row) * stride;
+    image.rgba.insert(image.rgba.end(), start, start + image.width * 4);
+  }
+  return image;
 }
 
 bool automation_requested() {
@@ -114,6 +146,22 @@ class GtkShell final : public Shell, public AppHandle {
   }
 
   void emit(std::string_view event, const Json& payload) override {
+    // Listener threads (the OAuth listener) emit too; pages are only touched on the main thread.
+    if (g_main_context_is_owner(g_main_context_default()) == FALSE) {
+      struct Pending {
+        GtkShell* shell;
+        std::string event;
+        Json payload;
+      };
+      auto pending = std::make_unique<Pending>(Pending{this, std::string(event), payload});
+      g_idle_add_once(
+          [](gpointer data) {
+            std::unique_ptr<Pending> owned(static_cast<Pending*>(data));
+            owned->shell->emit(owned->event, owned->payload);
+          },
+          pending.release());
+      return;
+    }
     const std::string name(event);
     const std::string payload_text = payload.dump();
     const std::string script = "window.__HEARTHKIT__&&window.__HEARTHKIT__.__dispatch(" +
@@ -240,7 +288,7 @@ class GtkShell final : public Shell, public AppHandle {
 
   void create_window(const WindowDefinition& definition) {
     auto window = std::make_unique<WebWindow>(
-        GTK_APPLICATION(app_.get()), web_context_.get(), definition,
+        GTK_APPLICATION(app_.get()), web_context_.get(), definition, content_origin(),
         context_.manifest.default_icon_png,
         [this](Invocation invocation, Responder responder) {
           dispatch(invocation, *this, context_.permissions, services_, commands_, responder);
@@ -259,6 +307,13 @@ class GtkShell final : public Shell, public AppHandle {
     windows_.emplace(label, std::move(window));
     for (const auto& service : services_) service->window_created(*this, *raw);
     raw->load();
+  }
+
+  // The development server when the build asks for it, else the built-in content scheme.
+  [[nodiscard]] std::string content_origin() const {
+    const Manifest& manifest = context_.manifest;
+    if (manifest.use_dev_url && manifest.dev_url) return *manifest.dev_url;
+    return kContentOrigin;
   }
 
   static void serve_content(WebKitURISchemeRequest* request, gpointer self_pointer) {
@@ -328,8 +383,18 @@ Builder& Builder::commands(CommandHandler handler) {
 
 Result<std::unique_ptr<Shell>> Builder::build(Context context) && {
   // The shell's own services come after the application's.
+  auto resources = std::make_shared<ResourceTable>();
+  services_.push_back(std::make_unique<AppInfoService>());
   services_.push_back(std::make_unique<EventService>());
   services_.push_back(make_window_badge_service());
+  services_.push_back(std::make_unique<WebviewService>());
+  services_.push_back(std::make_unique<PathService>());
+  services_.push_back(std::make_unique<ResourcesService>(resources));
+  services_.push_back(std::make_unique<ImageService>(resources, &gtk::decode_image));
+  services_.push_back(std::make_unique<UnavailableService>(
+      "menu", "the window has no menu bar the page can change on this platform"));
+  services_.push_back(std::make_unique<UnavailableService>(
+      "tray", "this desktop offers no tray icon area to the application"));
   auto shell = std::make_unique<gtk::GtkShell>(std::move(context), std::move(services_),
                                                std::move(setup_), std::move(commands_));
   if (auto status = shell->init(); !status) return status.error();

@@ -34,9 +34,13 @@ void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const Comm
 }  // namespace
 
 WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context,
-                     const WindowDefinition& definition, const std::string& icon_png,
-                     InvocationSink sink, bool controlled_by_automation)
-    : label_(definition.label), content_(definition.content), sink_(std::move(sink)) {
+                     const WindowDefinition& definition, std::string origin,
+                     const std::string& icon_png, InvocationSink sink,
+                     bool controlled_by_automation)
+    : label_(definition.label),
+      content_(definition.content),
+      origin_(std::move(origin)),
+      sink_(std::move(sink)) {
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, definition.title.c_str());
   gtk_window_set_default_size(window_, definition.width, definition.height);
@@ -71,6 +75,10 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context,
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+#ifdef HEARTHKIT_AUTOMATION
+  // Test builds keep the developer tools at hand; release builds have none.
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#endif
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
 
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&WebWindow::on_window_state), this);
@@ -90,14 +98,14 @@ WebWindow::~WebWindow() {
 }
 
 void WebWindow::load() {
-  const std::string uri = std::string(kContentOrigin) + content_;
+  const std::string uri = origin_ + content_;
   webkit_web_view_load_uri(web_view_, uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
 bool WebWindow::shows_builtin_content() const {
   const gchar* uri = webkit_web_view_get_uri(web_view_);
-  return uri != nullptr && g_str_has_prefix(uri, kContentOrigin);
+  return uri != nullptr && g_str_has_prefix(uri, origin_.c_str());
 }
 
 gboolean WebWindow::on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
@@ -187,6 +195,121 @@ void WebWindow::apply_geometry(const WindowGeometry& geometry) {
 void WebWindow::evaluate(const std::string& script) {
   webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
+}
+
+namespace {
+
+MonitorInfo describe_monitor(GdkMonitor* monitor) {
+  MonitorInfo info;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  info.position = {area.x * scale, area.y * scale};
+  info.size = {area.width * scale, area.height * scale};
+  info.scale_factor = scale;
+  info.primary = gdk_monitor_is_primary(monitor) != FALSE;
+  const char* model = gdk_monitor_get_model(monitor);
+  info.name = model != nullptr ? model : "";
+  return info;
+}
+
+}  // namespace
+
+WindowInfo WebWindow::info() const {
+  WindowInfo info;
+  GtkWidget* widget = GTK_WIDGET(window_);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  info.scale_factor = scale;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_position(window_, &x, &y);
+  gtk_window_get_size(window_, &width, &height);
+  info.outer_position = {x * scale, y * scale};
+  info.inner_size = {width * scale, height * scale};
+  info.outer_size = info.inner_size;
+  info.inner_position = info.outer_position;
+  if (GdkWindow* gdk = gtk_widget_get_window(widget)) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    int origin_x = 0;
+    int origin_y = 0;
+    gdk_window_get_origin(gdk, &origin_x, &origin_y);
+    info.outer_position = {frame.x * scale, frame.y * scale};
+    info.outer_size = {frame.width * scale, frame.height * scale};
+    info.inner_position = {origin_x * scale, origin_y * scale};
+  }
+  info.fullscreen = (window_state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  info.minimized = (window_state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  info.maximized = (window_state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  info.always_on_top = (window_state_ & GDK_WINDOW_STATE_ABOVE) != 0;
+  info.focused = gtk_window_is_active(window_) != FALSE;
+  info.decorated = gtk_window_get_decorated(window_) != FALSE;
+  info.resizable = gtk_window_get_resizable(window_) != FALSE;
+  info.maximizable = info.resizable;
+  info.minimizable = true;
+  info.closable = gtk_window_get_deletable(window_) != FALSE;
+  info.visible = gtk_widget_get_visible(widget) != FALSE;
+  info.enabled = gtk_widget_get_sensitive(widget) != FALSE;
+  const gchar* title = gtk_window_get_title(window_);
+  info.title = title != nullptr ? title : "";
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+  info.theme = dark != FALSE ? "dark" : "light";
+  return info;
+}
+
+void WebWindow::toggle_maximize() {
+  if ((window_state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+    gtk_window_unmaximize(window_);
+  } else {
+    gtk_window_maximize(window_);
+  }
+}
+
+Status WebWindow::toggle_devtools() {
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  if (webkit_settings_get_enable_developer_extras(settings) == FALSE) {
+    return Error{"the developer tools are disabled in this build"};
+  }
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_view_);
+  if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+    webkit_web_inspector_close(inspector);
+  } else {
+    webkit_web_inspector_show(inspector);
+  }
+  return success();
+}
+
+std::vector<MonitorInfo> WebWindow::monitors() const {
+  std::vector<MonitorInfo> all;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    all.push_back(describe_monitor(gdk_display_get_monitor(display, i)));
+  }
+  return all;
+}
+
+std::optional<MonitorInfo> WebWindow::current_monitor() const {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr) return std::nullopt;
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(window_)), gdk);
+  if (monitor == nullptr) return std::nullopt;
+  return describe_monitor(monitor);
+}
+
+std::optional<Point> WebWindow::cursor_position() const {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return Point{x * scale, y * scale};
 }
 
 void WebWindow::on_state_changed(std::function<void()> callback) {

@@ -22,8 +22,10 @@ class WebWindow final : public WindowHandle {
  public:
   using InvocationSink = std::function<void(Invocation, Responder)>;
 
+  /// `origin` is where the content comes from: the built-in scheme, or the development server.
   WebWindow(GtkApplication* app, WebKitWebContext* context, const WindowDefinition& definition,
-            const std::string& icon_png, InvocationSink sink, bool controlled_by_automation);
+            std::string origin, const std::string& icon_png, InvocationSink sink,
+            bool controlled_by_automation);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -36,6 +38,12 @@ class WebWindow final : public WindowHandle {
   void apply_geometry(const WindowGeometry& geometry) override;
   void evaluate(const std::string& script) override;
   void on_state_changed(std::function<void()> callback) override;
+  [[nodiscard]] WindowInfo info() const override;
+  void toggle_maximize() override;
+  Status toggle_devtools() override;
+  [[nodiscard]] std::vector<MonitorInfo> monitors() const override;
+  [[nodiscard]] std::optional<MonitorInfo> current_monitor() const override;
+  [[nodiscard]] std::optional<Point> cursor_position() const override;
   /// Calls back once the toplevel is destroyed; the object must not be used after that.
   void on_destroyed(std::function<void()> callback) { destroyed_ = std::move(callback); }
 
@@ -43,7 +51,7 @@ class WebWindow final : public WindowHandle {
   void load();
   [[nodiscard]] GtkWindow* gtk_window() const { return window_; }
   [[nodiscard]] WebKitWebView* web_view() const { return web_view_; }
-  /// Whether the view currently shows the built-in content rather than some other page.
+  /// Whether the view currently shows the application's own content rather than another page.
   [[nodiscard]] bool shows_builtin_content() const;
 
  private:
@@ -56,6 +64,7 @@ class WebWindow final : public WindowHandle {
 
   std::string label_;
   std::string content_;
+  std::string origin_;
   GtkWindow* window_ = nullptr;        // owned by GTK's toplevel list
   WebKitWebView* web_view_ = nullptr;  // owned by window_
   InvocationSink sink_;

@@ -122,7 +122,25 @@ hearthkit::Result<hearthkit::PermissionTable> parse_permissions(const json& tabl
       grants.push_back({service, operation.get<std::string>(), window});
     }
   }
-  return hearthkit::PermissionTable(std::move(grants));
+  std::vector<hearthkit::ArgumentScope> scopes;
+  const json scope_table = table.value("scopes", json::object());
+  if (!scope_table.is_object()) return Error{"the scopes must be an object"};
+  for (const auto& [service, operations] : scope_table.items()) {
+    if (!operations.is_object()) return Error{"the scopes of " + service + " must be an object"};
+    for (const auto& [operation, scope] : operations.items()) {
+      if (!scope.is_object() || !scope.contains("argument") || !scope["argument"].is_string() ||
+          !scope.contains("allow") || !scope["allow"].is_array()) {
+        return Error{"the scope of " + service + "." + operation + " needs argument and allow"};
+      }
+      hearthkit::ArgumentScope entry{service, operation, scope["argument"].get<std::string>(), {}};
+      for (const auto& pattern : scope["allow"]) {
+        if (!pattern.is_string()) return Error{"a scope pattern must be a text"};
+        entry.allow.push_back(pattern.get<std::string>());
+      }
+      scopes.push_back(std::move(entry));
+    }
+  }
+  return hearthkit::PermissionTable(std::move(grants), std::move(scopes));
 }
 
 hearthkit::Result<hearthkit::Context> build_context(const ConfigTexts& texts,

@@ -80,6 +80,9 @@ void run() {
 
   auto context = load_context_on_large_stack();
   if (!context) fatal("the application context failed during creation: " + context.error().message);
+#ifdef BANTERLY_DEV_SERVER
+  context->manifest.use_dev_url = true;
+#endif
 
   auto shell = std::move(builder).build(std::move(*context));
   if (!shell) fatal("error while running Banterly: " + shell.error().message);

@@ -48,7 +48,8 @@ bool NotificationService::handle(std::string_view operation, const Invocation& i
   const Json& args = invocation.args;
   if (operation == "is_permission_granted") {
     notifier_->available([responder](bool up) { responder.resolve(up); });
-  } else if (operation == "permission_state" || operation == "request_permission") {
+  } else if (operation == "permission_state" || operation == "request_permission" ||
+             operation == "check_permissions") {
     // Nothing to ask the user: permission follows whether a server is there to show them.
     notifier_->available([responder](bool up) { responder.resolve(up ? "granted" : "denied"); });
   } else if (operation == "notify" || operation == "show") {
