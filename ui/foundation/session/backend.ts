@@ -1,6 +1,6 @@
+import { invoke, isDesktop } from '@hearthkit/core';
 import { ChatApi } from '../chat/ChatApi';
 import { deployment } from '../deployment';
-import { invoke, isDesktop } from '../desktop/shell';
 import { ChunkedStorage } from '../storage/ChunkedStorage';
 import { KeychainStorage } from '../storage/KeychainStorage';
 import { MemoryStorage } from '../storage/MemoryStorage';

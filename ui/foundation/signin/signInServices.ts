@@ -1,6 +1,8 @@
+import { isDesktop } from '@hearthkit/core';
+import { onOpenUrl } from '@hearthkit/deep-link';
+import { openUrl } from '@hearthkit/opener';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { deployment } from '../deployment';
-import { isDesktop, onDeepLink, openUrl } from '../desktop/shell';
 import { supabase } from '../session/backend';
 import type { ProviderResult } from './providerResult';
 import { parseProviders, type ProviderId } from './providers';
@@ -23,7 +25,7 @@ export const signInServices: SignInServices = {
   auth: supabase.auth,
   providers: offered,
   startProvider: (provider) =>
-    signInWithProvider(provider, supabase.auth, { isDesktop, onDeepLink, openUrl }),
+    signInWithProvider(provider, supabase.auth, { isDesktop, onDeepLink: onOpenUrl, openUrl }),
   resetPassword: (email) =>
     requestPasswordReset(email, {
       baseUrl: deployment.backendUrl,
