@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { after, before, beforeEach, describe, it } from 'node:test';
 import { appEnv, launchAgain, launchApp, makeHome } from '../lib/app.mjs';
 import { DEMO, startBackend } from '../lib/backend.mjs';
 import { screenshotOnFailure } from '../lib/failures.mjs';
@@ -32,6 +32,18 @@ function waitForRoutes(session) {
   return waitForText(session, 'Your spaces', { timeout: 15000 });
 }
 
+/**
+ * Removes every session the app kept. The keyring belongs to the desktop session, not to the
+ * app's home folder, so without this a later launch would restore an earlier test's session.
+ */
+function forgetSessions() {
+  try {
+    execFileSync('secret-tool', ['clear', 'service', keychainService], { stdio: 'ignore' });
+  } catch {
+    // secret-tool fails when nothing matched, which is the state wanted.
+  }
+}
+
 let server;
 before(async () => {
   // The demo data gives the route test a space with its owner.
@@ -48,6 +60,8 @@ describe('password sign-in in the desktop app', () => {
   after(async () => {
     await app?.close();
   });
+
+  before(forgetSessions);
 
   /** Restarts the app with the same home folder, as quitting and opening it again does. */
   async function restart() {
@@ -123,6 +137,7 @@ describe('password sign-in in the desktop app', () => {
 });
 
 describe('a route opened while signed out', () => {
+  beforeEach(forgetSessions);
   it('shows the sign-in screen, then that route once signed in', async () => {
     const owner = { email: DEMO.users.ann.email, password: DEMO.password };
     const space = { id: DEMO.space };
@@ -187,6 +202,7 @@ async function confirmOnStandInPage(authorizeUrl, account) {
 }
 
 describe('provider sign-in in the desktop app', () => {
+  beforeEach(forgetSessions);
   it('signs in through the system browser and the deep link', async () => {
     const home = makeHome();
     const openedUrls = installStandInBrowser(home);
