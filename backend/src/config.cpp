@@ -125,6 +125,14 @@ const std::vector<Setting>& settings() {
          c.seed = b;
          return err;
        }},
+      {"--test-hooks", "BANTERLY_BACKEND_TEST_HOOKS",
+       "tests only: accept POST /_test/publish to broadcast on any topic", false,
+       [](Config& c, const std::string& v) {
+         bool b = false;
+         auto err = parse_bool(v, b);
+         c.test_hooks = b;
+         return err;
+       }},
   };
   return kSettings;
 }

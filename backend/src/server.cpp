@@ -126,6 +126,23 @@ int serve(const Config& config) {
   auth.register_routes(state->router());
   rest.register_routes(state->router());
   backend->files.register_routes(state->router());
+  if (config.test_hooks) {
+    // Lets end-to-end tests announce events before the chat service exists to do so.
+    state->router().scope("/_test", http::ErrorStyle::Function)
+        .add(http::bhttp::verb::post, "/publish", http::Access::ApiKey,
+             [&state](http::RequestContext& ctx) {
+               auto body = nlohmann::json::parse(ctx.request.body(), nullptr, false);
+               if (!body.is_object() || !body.value("topic", nlohmann::json()).is_string() ||
+                   !body.value("event", nlohmann::json()).is_string()) {
+                 return http::error_response(http::ErrorStyle::Function,
+                                             http::bhttp::status::bad_request, "bad_json",
+                                             "Send topic, event and payload.");
+               }
+               state->publish(body["topic"], body["event"],
+                              body.value("payload", nlohmann::json::object()));
+               return http::json_response(http::bhttp::status::ok, {{"ok", true}});
+             });
+  }
   // The chat service registers its routes here, under "/functions/v1/chat", and receives
   // `*state` as its realtime::Publisher.
 

@@ -36,6 +36,8 @@ struct Config {
   int request_timeout_s = 30;
   int threads = 2;
   bool seed = false;
+  /// Test builds only: POST /_test/publish broadcasts on any topic. Off unless asked for.
+  bool test_hooks = false;
 
   /// The base URL others reach this server at.
   std::string base_url() const;

@@ -303,13 +303,18 @@ void SqliteStore::end_sessions(const std::string& user_id, const std::string& se
   std::string where = scope == SignOutScope::Global  ? "user_id = ?1"
                       : scope == SignOutScope::Local ? "user_id = ?1 AND id = ?2"
                                                      : "user_id = ?1 AND id <> ?2";
+  std::vector<Value> values = {user_id};
+  if (scope != SignOutScope::Global) values.push_back(session_id);
   Transaction tx(db_);
-  db_.prepare("UPDATE auth_session SET ended_at = ?3 WHERE ended_at IS NULL AND " + where)
-      .bind_all({user_id, session_id, format_iso(now_ms())})
+  auto end = values;
+  end.push_back(format_iso(now_ms()));
+  db_.prepare("UPDATE auth_session SET ended_at = ?" + std::to_string(end.size()) +
+              " WHERE ended_at IS NULL AND " + where)
+      .bind_all(end)
       .run();
   db_.prepare("UPDATE refresh_token SET revoked = 1 WHERE session_id IN "
               "(SELECT id FROM auth_session WHERE ended_at IS NOT NULL AND " + where + ")")
-      .bind_all({user_id, session_id})
+      .bind_all(values)
       .run();
   tx.commit();
 }
