@@ -1,6 +1,7 @@
 #include "backend/http_session.hpp"
 
 #include <boost/asio/dispatch.hpp>
+#include <algorithm>
 #include <array>
 #include <boost/beast/websocket.hpp>
 
@@ -39,7 +40,8 @@ void HttpSession::do_read() {
   if (closing_ || state_->stopping()) return close();
   parser_.emplace();
   parser_->header_limit(16 * 1024);
-  parser_->body_limit(state_->config().body_limit);
+  // The route (and so its limit) is known only after the header; until then allow the largest.
+  parser_->body_limit(std::max(state_->config().body_limit, state_->config().upload_limit));
   idle_ = true;
   stream_.expires_after(std::chrono::seconds(state_->config().request_timeout_s));
   bhttp::async_read_header(stream_, buffer_, *parser_,
@@ -48,11 +50,13 @@ void HttpSession::do_read() {
 
 void HttpSession::on_header(beast::error_code ec, std::size_t) {
   idle_ = false;
+  method_.clear();
   started_ = std::chrono::steady_clock::now();
   if (ec == bhttp::error::end_of_stream || ec == net::error::operation_aborted ||
       ec == beast::error::timeout || ec == net::error::eof || ec == net::error::connection_reset) {
     return close();
   }
+  if (ec == bhttp::error::body_limit) return refuse_too_large();
   if (ec) {
     method_ = "-";
     target_ = "-";
@@ -65,20 +69,29 @@ void HttpSession::on_header(beast::error_code ec, std::size_t) {
   const auto& req = parser_->get();
   method_ = std::string(req.method_string());
   target_ = std::string(req.target());
-  parser_->body_limit(state_->body_limit_for(req.method(), req.target()));
+  const auto limit = state_->body_limit_for(req.method(), req.target());
+  if (auto length = parser_->content_length(); length && *length > limit) {
+    return refuse_too_large();
+  }
+  parser_->body_limit(limit);
   bhttp::async_read(stream_, buffer_, *parser_,
                     beast::bind_front_handler(&HttpSession::on_read, shared_from_this()));
 }
 
-void HttpSession::on_read(beast::error_code ec, std::size_t) {
-  if (ec == bhttp::error::body_limit) {
-    std::string path, query;
-    split_target(parser_->get().target(), path, query);
-    return send(http::error_response(state_->router().style_for(path),
-                                     bhttp::status::payload_too_large, "payload_too_large",
-                                     "The request body is too large."),
-                false);
+void HttpSession::refuse_too_large() {
+  std::string path, query;
+  if (method_.empty()) {
+    method_ = std::string(parser_->get().method_string());
+    target_ = std::string(parser_->get().target());
   }
+  split_target(parser_->get().target(), path, query);
+  send(http::error_response(state_->router().style_for(path), bhttp::status::payload_too_large,
+                            "payload_too_large", "The request body is too large."),
+       false);
+}
+
+void HttpSession::on_read(beast::error_code ec, std::size_t) {
+  if (ec == bhttp::error::body_limit) return refuse_too_large();
   if (ec == net::error::operation_aborted || ec == beast::error::timeout ||
       ec == bhttp::error::end_of_stream || ec == net::error::eof ||
       ec == net::error::connection_reset) {

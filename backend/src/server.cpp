@@ -126,6 +126,13 @@ int serve(const Config& config) {
   auth.register_routes(state->router());
   rest.register_routes(state->router());
   backend->files.register_routes(state->router());
+  // Upgrades are taken over before routing; a plain request here gets a clear answer.
+  state->router().scope("/realtime/v1", http::ErrorStyle::Function)
+      .add(http::bhttp::verb::get, "/websocket", http::Access::ApiKey, [](http::RequestContext&) {
+        return http::error_response(http::ErrorStyle::Function, http::bhttp::status::bad_request,
+                                    "websocket_expected",
+                                    "Connect with a WebSocket upgrade and vsn 1.0.0 or 2.0.0.");
+      });
   if (config.test_hooks) {
     // Lets end-to-end tests announce events before the chat service exists to do so.
     state->router().scope("/_test", http::ErrorStyle::Function)

@@ -48,11 +48,12 @@ function binaryPath() {
 }
 
 /**
- * Starts the backend on a temporary data folder and waits until it answers.
- * Pass port 0 to let it pick a free port. Resolves to { url, dataDir, stop() }.
+ * Starts the backend on a temporary data folder (or the given `dataDir`, which stop() then
+ * keeps) and waits until it answers. Port 0 lets it pick a free port.
+ * Resolves to { url, dataDir, output, stop() }.
  */
-export async function startBackend({ port = 54321, seed = false, env = {}, args = [] } = {}) {
-  const dataDir = await mkdtemp(path.join(tmpdir(), 'banterly-backend-'));
+export async function startBackend({ port = 54321, seed = false, env = {}, args = [], dataDir: given } = {}) {
+  const dataDir = given ?? (await mkdtemp(path.join(tmpdir(), 'banterly-backend-')));
   const argv = ['serve', '--host', '127.0.0.1', '--port', String(port), '--data', dataDir];
   if (seed) argv.push('--seed');
   argv.push(...args);
@@ -99,7 +100,7 @@ export async function startBackend({ port = 54321, seed = false, env = {}, args 
       const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
       const result = await exited;
       clearTimeout(timer);
-      await rm(dataDir, { recursive: true, force: true });
+      if (!given) await rm(dataDir, { recursive: true, force: true });
       return result;
     },
   };
@@ -108,7 +109,7 @@ export async function startBackend({ port = 54321, seed = false, env = {}, args 
 /** A supabase-js client for a test: in-memory session, no background refresh, `ws` transport. */
 export function testClient(url, { flowType = 'pkce' } = {}) {
   const memory = new Map();
-  return createClient(url, PUBLISHABLE_KEY, {
+  const client = createClient(url, PUBLISHABLE_KEY, {
     auth: {
       flowType,
       autoRefreshToken: false,
@@ -122,6 +123,12 @@ export function testClient(url, { flowType = 'pkce' } = {}) {
     },
     realtime: { transport: WebSocket, heartbeatIntervalMs: 1000 },
   });
+  // realtime-js arms a 10 s fallback timer on every disconnect and never clears it, which keeps
+  // a finished test file alive for 10 s; a 1 s fallback changes nothing else.
+  const adapter = client.realtime.socketAdapter;
+  const disconnect = adapter.disconnect.bind(adapter);
+  adapter.disconnect = (callback, code, reason) => disconnect(callback, code, reason, 1000);
+  return client;
 }
 
 /** Signs a demo user in with a fresh client; resolves to { client, session }. */

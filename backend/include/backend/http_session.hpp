@@ -31,6 +31,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void close();
   void drain();
   bool try_upgrade();
+  void refuse_too_large();
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
