@@ -175,6 +175,20 @@ describe('password reset function', () => {
     const mails = await outbox(backend.dataDir);
     assert.equal(mails.length, before + 1);
     assert.match(mails.at(-1), /^To: eve@example.com/);
+
+    // The link leads to a page that sets a new password once.
+    const link = mails.at(-1).match(/http:\/\/\S+\/auth\/v1\/verify\?\S+/)[0];
+    const token = (await (await fetch(link)).text()).match(/name="token" value="([^"]+)"/)[1];
+    const save = (password) => fetch(`${backend.url}/auth/v1/recover-password`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ token, password }),
+    });
+    assert.equal((await save('new-secret-1')).status, 200);
+    assert.equal((await save('new-secret-2')).status, 400, 'the link works once');
+    const signIn = (password) => testClient(backend.url).auth.signInWithPassword({ email: 'eve@example.com', password });
+    assert.equal((await signIn('new-secret-1')).error, null);
+    assert.equal((await signIn(DEMO.password)).error?.message, 'Invalid login credentials');
   });
 });
 

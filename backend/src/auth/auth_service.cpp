@@ -119,6 +119,7 @@ void AuthService::register_routes(http::Router& router) {
       .add(V::post, "/stand-in-provider", Access::Open,
            [this](auto& c) { return provider_confirm(c); })
       .add(V::get, "/verify", Access::Open, [this](auto& c) { return verify(c); })
+      .add(V::post, "/recover-password", Access::Open, [this](auto& c) { return recover(c); })
       .add(V::get, "/settings", Access::ApiKey, [this](auto&) {
         return auth_json({{"external", {{"email", true}, {"google", true}}},
                           {"disable_signup", false},
@@ -407,6 +408,7 @@ http::Response AuthService::provider_confirm(http::RequestContext& ctx) {
 http::Response AuthService::verify(http::RequestContext& ctx) {
   auto token = param(ctx.query, "token").value_or("");
   auto type = param(ctx.query, "type").value_or("");
+  if (type == "recovery" && !token.empty()) return recovery_page(token);
   auto not_before = format_iso(now_ms() - kConfirmLifetimeMs);
   auto user_id = token.empty() || type != "signup"
                      ? std::nullopt
@@ -420,6 +422,46 @@ http::Response AuthService::verify(http::RequestContext& ctx) {
   return http::html_response(bhttp::status::ok,
                              page("Address confirmed", "<h1>Your address is confirmed</h1>"
                                                        "<p>Go back to the app and sign in.</p>"));
+}
+
+http::Response AuthService::recovery_page(const std::string& token) {
+  // The token is spent only when the new password is posted, so link previews cannot use it up.
+  std::string form =
+      "<h1>Choose a new password</h1><form method=\"post\" action=\"/auth/v1/recover-password\">"
+      "<input type=\"hidden\" name=\"token\" value=\"" + html_escape(token) + "\">"
+      "<label for=\"password\">New password</label><input id=\"password\" name=\"password\" "
+      "type=\"password\" minlength=\"6\" required autocomplete=\"new-password\">"
+      "<button type=\"submit\">Save password</button></form>";
+  return http::html_response(bhttp::status::ok, page("Choose a new password", form));
+}
+
+http::Response AuthService::recover(http::RequestContext& ctx) {
+  auto form = parse_query(ctx.request.body()).value_or(Params{});
+  auto token = param(form, "token").value_or("");
+  auto password = param(form, "password").value_or("");
+  if (password.size() < kMinPassword || password.size() > kMaxPassword) {
+    return http::html_response(bhttp::status::bad_request,
+                               page("Choose a new password",
+                                    "<h1>That password is too short</h1><p>Use at least 6 "
+                                    "characters. Go back and try again.</p>"));
+  }
+  auto not_before = format_iso(now_ms() - kFlowLifetimeMs * 6);
+  auto user_id =
+      token.empty() ? std::nullopt
+                    : store_.take_one_time_token(sha256_hex(token), "recovery", not_before);
+  if (!user_id) {
+    return http::html_response(bhttp::status::bad_request,
+                               page("Link expired", "<h1>This link has expired</h1>"
+                                                    "<p>Ask for a new one from the app.</p>"));
+  }
+  auto hash = hash_password(password);
+  if (!hash) throw std::runtime_error("password hashing failed");
+  store_.set_password(*user_id, *hash, format_iso(now_ms()));
+  // Whoever knew the old password is signed out everywhere.
+  store_.end_sessions(*user_id, "", db::SignOutScope::Global);
+  return http::html_response(bhttp::status::ok,
+                             page("Password saved", "<h1>Your new password is saved</h1>"
+                                                    "<p>Go back to the app and sign in.</p>"));
 }
 
 http::Response AuthService::reset(http::RequestContext& ctx) {

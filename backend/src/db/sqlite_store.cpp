@@ -280,6 +280,14 @@ void SqliteStore::confirm_user(const std::string& user_id, const std::string& at
       .run();
 }
 
+void SqliteStore::set_password(const std::string& user_id, const std::string& password_hash,
+                               const std::string& at) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("UPDATE app_user SET password_hash = ?2, updated_at = ?3 WHERE id = ?1")
+      .bind_all({user_id, password_hash, at})
+      .run();
+}
+
 std::string SqliteStore::create_session(const std::string& user_id, const std::string& method) {
   std::lock_guard lock(mutex_);
   auto id = random_uuid();

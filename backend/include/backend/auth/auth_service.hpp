@@ -36,6 +36,8 @@ class AuthService {
   http::Response provider_confirm(http::RequestContext& ctx);
   http::Response verify(http::RequestContext& ctx);
   http::Response reset(http::RequestContext& ctx);
+  http::Response recovery_page(const std::string& token);
+  http::Response recover(http::RequestContext& ctx);
   void write_outbox(const std::string& to, const std::string& subject, const std::string& body);
 
   const Config& config_;

@@ -24,6 +24,8 @@ class SqliteStore final : public Store {
   void insert_user(const UserRecord& user) override;
   void update_user_sign_in(const std::string& user_id, const std::string& at) override;
   void confirm_user(const std::string& user_id, const std::string& at) override;
+  void set_password(const std::string& user_id, const std::string& password_hash,
+                    const std::string& at) override;
   std::string create_session(const std::string& user_id, const std::string& method) override;
   bool session_active(const std::string& session_id, const std::string& user_id) override;
   void end_sessions(const std::string& user_id, const std::string& session_id,

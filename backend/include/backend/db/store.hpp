@@ -128,6 +128,8 @@ class Store {
   virtual void insert_user(const UserRecord& user) = 0;
   virtual void update_user_sign_in(const std::string& user_id, const std::string& at) = 0;
   virtual void confirm_user(const std::string& user_id, const std::string& at) = 0;
+  virtual void set_password(const std::string& user_id, const std::string& password_hash,
+                            const std::string& at) = 0;
   virtual std::string create_session(const std::string& user_id, const std::string& method) = 0;
   virtual bool session_active(const std::string& session_id, const std::string& user_id) = 0;
   virtual void end_sessions(const std::string& user_id, const std::string& session_id,
