@@ -132,6 +132,24 @@ describe('provider sign-in through the stand-in page', () => {
     assert.ok(callback.searchParams.get('error_description'));
   });
 
+  it('never signs into an account that was made with a password', async () => {
+    const client = testClient(backend.url);
+    const { data } = await client.auth.signInWithOAuth({
+      provider: 'google',
+      options: { redirectTo: CALLBACK, skipBrowserRedirect: true },
+    });
+    const pageUrl = (await fetch(data.url, { redirect: 'manual' })).headers.get('location');
+    const state = (await (await fetch(pageUrl)).text()).match(/name="state" value="([^"]+)"/)[1];
+    const res = await fetch(new URL('/auth/v1/stand-in-provider', pageUrl), {
+      method: 'POST',
+      redirect: 'manual',
+      headers: { 'content-type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ state, email: DEMO.users.ann.email, full_name: 'Not Ann', action: 'confirm' }),
+    });
+    assert.equal(res.status, 403);
+    assert.equal(res.headers.get('location'), null);
+  });
+
   it('refuses a redirect target that is not allowed', async () => {
     const target = encodeURIComponent('https://evil.example/steal');
     const res = await fetch(`${backend.url}/auth/v1/authorize?provider=google&redirect_to=${target}&code_challenge=abc&code_challenge_method=s256`, { redirect: 'manual' });

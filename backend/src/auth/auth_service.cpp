@@ -212,9 +212,12 @@ http::Response AuthService::password_grant(const json& body) {
   auto email = ascii_lower(trim(text_field(body, "email")));
   auto password = text_field(body, "password");
   auto user = email.empty() ? std::nullopt : store_.find_user_by_email(email);
-  // Unknown addresses and wrong passwords answer alike, so the answer does not reveal accounts.
-  if (!user || !user->password_hash || password.size() > kMaxPassword ||
-      !verify_password(password, *user->password_hash)) {
+  // Unknown addresses and wrong passwords answer alike and take as long (a hash is checked
+  // either way), so the answer does not reveal which addresses have accounts.
+  static const std::string kDummyHash = hash_password("not a password").value_or("");
+  const std::string& hash = user && user->password_hash ? *user->password_hash : kDummyHash;
+  bool matches = password.size() <= kMaxPassword && verify_password(password, hash);
+  if (!user || !user->password_hash || !matches) {
     return auth_error(bhttp::status::bad_request, "invalid_credentials",
                       "Invalid login credentials");
   }
@@ -383,6 +386,15 @@ http::Response AuthService::provider_confirm(http::RequestContext& ctx) {
                                     "and a name.</p>"));
   }
   auto user = store_.find_user_by_email(email);
+  if (user && user->provider != "google") {
+    // The stand-in page proves nothing about the address, so it never signs into an account
+    // that was made with a password: that would let anyone take such an account over.
+    return http::html_response(
+        bhttp::status::forbidden,
+        page("Sign in with Google",
+             "<h1>Use your password</h1><p>An account with this address signs in with its "
+             "password. Go back to the app and sign in there.</p>"));
+  }
   if (!user) {
     auto now = format_iso(now_ms());
     db::UserRecord u;
@@ -396,9 +408,6 @@ http::Response AuthService::provider_confirm(http::RequestContext& ctx) {
     u.updated_at = now;
     store_.insert_user(u);
     user = u;
-  } else if (!user->email_confirmed_at) {
-    // The provider vouches for the address.
-    store_.confirm_user(user->id, format_iso(now_ms()));
   }
   auto code = random_token(24);
   store_.complete_flow(flow->id, user->id, sha256_hex(code));
