@@ -27,9 +27,12 @@ std::optional<std::string> parse_int(const std::string& v, long lo, long hi, lon
 }
 
 std::optional<std::string> parse_bool(const std::string& v, bool& out) {
-  if (v == "1" || v == "true" || v == "yes" || v == "on") out = true;
-  else if (v == "0" || v == "false" || v == "no" || v == "off") out = false;
-  else return "expects true or false";
+  if (v == "1" || v == "true" || v == "yes" || v == "on")
+    out = true;
+  else if (v == "0" || v == "false" || v == "no" || v == "off")
+    out = false;
+  else
+    return "expects true or false";
   return std::nullopt;
 }
 
@@ -85,8 +88,8 @@ const std::vector<Setting>& settings() {
          c.confirmation = b ? EmailConfirmation::Required : EmailConfirmation::NotRequired;
          return err;
        }},
-      {"--public-url", "BANTERLY_BACKEND_PUBLIC_URL",
-       "base URL used in links (http://HOST:PORT)", true,
+      {"--public-url", "BANTERLY_BACKEND_PUBLIC_URL", "base URL used in links (http://HOST:PORT)",
+       true,
        [](Config& c, const std::string& v) -> std::optional<std::string> {
          if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
            return "expects an http(s) URL";
@@ -102,8 +105,8 @@ const std::vector<Setting>& settings() {
          std::size_t start = 0;
          while (start <= v.size()) {
            auto comma = v.find(',', start);
-           auto item = v.substr(start, comma == std::string::npos ? std::string::npos
-                                                                  : comma - start);
+           auto item =
+               v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
            if (!item.empty()) c.redirect_allow.push_back(item);
            if (comma == std::string::npos) break;
            start = comma + 1;
@@ -159,8 +162,8 @@ std::string usage() {
       "       banterly-backend --help\n\nOptions (each also read from the environment):\n";
   for (const auto& s : settings()) {
     std::string flag = std::string(s.flag) + (s.takes_value ? " VALUE" : "");
-    out += "  " + flag + std::string(flag.size() < 26 ? 26 - flag.size() : 1, ' ') + s.help +
-           "\n" + std::string(28, ' ') + "env " + s.env + "\n";
+    out += "  " + flag + std::string(flag.size() < 26 ? 26 - flag.size() : 1, ' ') + s.help + "\n" +
+           std::string(28, ' ') + "env " + s.env + "\n";
   }
   return out;
 }
@@ -173,9 +176,12 @@ Result<Command> parse_command_line(const std::vector<std::string>& args, const E
     return cmd;
   }
   if (i < args.size() && args[i].rfind("--", 0) != 0) {
-    if (args[i] == "serve") cmd.kind = Command::Kind::Serve;
-    else if (args[i] == "seed") cmd.kind = Command::Kind::Seed;
-    else return Error{"unknown command \"" + args[i] + "\" (try --help)"};
+    if (args[i] == "serve")
+      cmd.kind = Command::Kind::Serve;
+    else if (args[i] == "seed")
+      cmd.kind = Command::Kind::Seed;
+    else
+      return Error{"unknown command \"" + args[i] + "\" (try --help)"};
     ++i;
   }
   // The environment first, so that flags win.
@@ -202,9 +208,12 @@ Result<Command> parse_command_line(const std::vector<std::string>& args, const E
     if (!match) return Error{"unknown option " + flag + " (try --help)"};
     std::string value = "true";
     if (match->takes_value) {
-      if (inline_value) value = *inline_value;
-      else if (i + 1 < args.size()) value = args[++i];
-      else return Error{flag + " expects a value"};
+      if (inline_value)
+        value = *inline_value;
+      else if (i + 1 < args.size())
+        value = args[++i];
+      else
+        return Error{flag + " expects a value"};
     } else if (inline_value) {
       value = *inline_value;
     }

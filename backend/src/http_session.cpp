@@ -1,8 +1,8 @@
 #include "backend/http_session.hpp"
 
-#include <boost/asio/dispatch.hpp>
 #include <algorithm>
 #include <array>
+#include <boost/asio/dispatch.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "backend/util/text.hpp"
@@ -129,8 +129,8 @@ bool HttpSession::try_upgrade() {
 
 void HttpSession::send(http::Response response, bool keep_alive) {
   response.keep_alive(keep_alive && !closing_ && !state_->stopping());
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started_)
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  started_)
                 .count();
   state_->log_access(method_, target_, response.result_int(), ms, remote_);
   pending_ = std::make_shared<http::Response>(std::move(response));
@@ -160,15 +160,15 @@ void HttpSession::close() {
 
 void HttpSession::drain() {
   auto buf = std::make_shared<std::array<char, 8192>>();
-  stream_.async_read_some(net::buffer(*buf), [self = shared_from_this(), buf](
-                                                 beast::error_code ec, std::size_t) {
-    if (ec) {
-      beast::error_code ignored;
-      self->stream_.socket().close(ignored);
-      return;
-    }
-    self->drain();
-  });
+  stream_.async_read_some(net::buffer(*buf),
+                          [self = shared_from_this(), buf](beast::error_code ec, std::size_t) {
+                            if (ec) {
+                              beast::error_code ignored;
+                              self->stream_.socket().close(ignored);
+                              return;
+                            }
+                            self->drain();
+                          });
 }
 
 }  // namespace banterly

@@ -27,9 +27,7 @@ using hearthkit::Error;
 
 namespace {
 
-void log_line(const nlohmann::json& line) {
-  std::cout << line.dump() << '\n' << std::flush;
-}
+void log_line(const nlohmann::json& line) { std::cout << line.dump() << '\n' << std::flush; }
 
 // Everything one running backend owns, built in dependency order.
 struct Backend {
@@ -127,7 +125,8 @@ int serve(const Config& config) {
   rest.register_routes(state->router());
   backend->files.register_routes(state->router());
   // Upgrades are taken over before routing; a plain request here gets a clear answer.
-  state->router().scope("/realtime/v1", http::ErrorStyle::Function)
+  state->router()
+      .scope("/realtime/v1", http::ErrorStyle::Function)
       .add(http::bhttp::verb::get, "/websocket", http::Access::ApiKey, [](http::RequestContext&) {
         return http::error_response(http::ErrorStyle::Function, http::bhttp::status::bad_request,
                                     "websocket_expected",
@@ -135,7 +134,8 @@ int serve(const Config& config) {
       });
   if (config.test_hooks) {
     // Lets end-to-end tests announce events before the chat service exists to do so.
-    state->router().scope("/_test", http::ErrorStyle::Function)
+    state->router()
+        .scope("/_test", http::ErrorStyle::Function)
         .add(http::bhttp::verb::post, "/publish", http::Access::ApiKey,
              [&state](http::RequestContext& ctx) {
                auto body = nlohmann::json::parse(ctx.request.body(), nullptr, false);
@@ -157,8 +157,8 @@ int serve(const Config& config) {
   try {
     listener = std::make_shared<Listener>(ioc, endpoint, state);
   } catch (const boost::system::system_error& e) {
-    std::cerr << "banterly-backend: cannot listen on " << config.host << ":" << config.port
-              << ": " << e.code().message() << '\n';
+    std::cerr << "banterly-backend: cannot listen on " << config.host << ":" << config.port << ": "
+              << e.code().message() << '\n';
     return 1;
   }
   // Port 0 picks a free port; links and token issuers must carry the real one.

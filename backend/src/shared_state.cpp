@@ -50,12 +50,16 @@ std::size_t SharedState::body_limit_for(bhttp::verb method,
   return config_.body_limit;
 }
 
-void SharedState::log_access(const std::string& method, const std::string& target,
-                             unsigned status, long long ms, const std::string& remote) {
+void SharedState::log_access(const std::string& method, const std::string& target, unsigned status,
+                             long long ms, const std::string& remote) {
   // Query strings carry codes and signatures; only the path is logged.
   auto path = target.substr(0, target.find('?'));
-  json line = {{"time", format_iso(now_ms())}, {"method", method}, {"path", path},
-               {"status", status},            {"ms", ms},         {"remote", remote}};
+  json line = {{"time", format_iso(now_ms())},
+               {"method", method},
+               {"path", path},
+               {"status", status},
+               {"ms", ms},
+               {"remote", remote}};
   std::lock_guard lock(log_mutex_);
   std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
 }
@@ -109,8 +113,8 @@ http::Response SharedState::dispatch(const http::Request& req, const std::string
     return http::error_response(route.style, bhttp::status::bad_request, "bad_request",
                                 "The query string could not be read.");
   }
-  http::RequestContext ctx{req, path, std::move(*params), std::move(match.params), std::nullopt,
-                           remote};
+  http::RequestContext ctx{req,          path,  std::move(*params), std::move(match.params),
+                           std::nullopt, remote};
   if (route.access != http::Access::Open) {
     auto key = ctx.header("apikey");
     if (key.empty()) {
@@ -180,8 +184,7 @@ void SharedState::leave(WebsocketSession* s) {
   ws_sessions_.erase(s);
 }
 
-void SharedState::publish(const std::string& topic, const std::string& event,
-                          const json& payload) {
+void SharedState::publish(const std::string& topic, const std::string& event, const json& payload) {
   std::vector<std::weak_ptr<WebsocketSession>> targets;
   {
     std::lock_guard lock(mutex_);

@@ -38,8 +38,9 @@ void WebsocketSession::run(http::bhttp::request<http::bhttp::string_body> reques
   timeouts.keep_alive_pings = true;
   ws_.set_option(timeouts);
   ws_.read_message_max(kMaxMessage);
-  ws_.set_option(websocket::stream_base::decorator(
-      [](websocket::response_type& res) { res.set(http::bhttp::field::server, "banterly-backend"); }));
+  ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+    res.set(http::bhttp::field::server, "banterly-backend");
+  }));
   auto req = std::make_shared<http::bhttp::request<http::bhttp::string_body>>(std::move(request));
   net::dispatch(ws_.get_executor(), [self = shared_from_this(), req] {
     self->ws_.async_accept(*req, [self, req](beast::error_code ec) { self->on_accept(ec); });
@@ -60,7 +61,8 @@ void WebsocketSession::stop() {
 }
 
 void WebsocketSession::do_read() {
-  ws_.async_read(buffer_, beast::bind_front_handler(&WebsocketSession::on_read, shared_from_this()));
+  ws_.async_read(buffer_,
+                 beast::bind_front_handler(&WebsocketSession::on_read, shared_from_this()));
 }
 
 void WebsocketSession::on_read(beast::error_code ec, std::size_t) {
@@ -175,7 +177,10 @@ void WebsocketSession::deliver(const std::string& topic, const std::string& even
     if (self->vsn_ == realtime::Vsn::V2 && full.size() <= 255 && event.size() <= 255) {
       self->queue(realtime::encode_binary_broadcast(full, event, payload), true);
     } else {
-      self->send_text(Frame{std::nullopt, std::nullopt, full, "broadcast",
+      self->send_text(Frame{std::nullopt,
+                            std::nullopt,
+                            full,
+                            "broadcast",
                             {{"type", "broadcast"}, {"event", event}, {"payload", payload}}});
     }
   });

@@ -27,7 +27,8 @@ TEST(Config, DefaultsMatchTheLocalDeployment) {
 TEST(Config, FlagsWinOverTheEnvironment) {
   auto cmd = parse_command_line(
       {"serve", "--port=4000", "--data", "/d", "--seed", "--confirm-email", "true"},
-      env_of({{"BANTERLY_BACKEND_PORT", "5000"}, {"BANTERLY_BACKEND_TOKEN_LIFETIME", "60"},
+      env_of({{"BANTERLY_BACKEND_PORT", "5000"},
+              {"BANTERLY_BACKEND_TOKEN_LIFETIME", "60"},
               {"XDG_DATA_HOME", "/x"}}));
   ASSERT_TRUE(cmd.ok()) << cmd.error().message;
   EXPECT_EQ(cmd->config.port, 4000);

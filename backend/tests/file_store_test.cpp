@@ -64,8 +64,8 @@ TEST_F(FileStoreTest, RefusesChangedAndExpiredAddresses) {
   changed_disposition.replace(url.find("inline"), 6, "attachment");
   auto changed_exp = url;
   changed_exp.insert(url.find("exp=") + 4, "9");
-  for (const auto& bad : {changed_disposition, changed_exp,
-                          url.substr(0, url.find("&sig=")) + "&sig=AAAA"}) {
+  for (const auto& bad :
+       {changed_disposition, changed_exp, url.substr(0, url.find("&sig=")) + "&sig=AAAA"}) {
     EXPECT_EQ(get(bad).result(), bhttp::status::forbidden) << bad;
   }
   config_.file_url_lifetime_s = 0;

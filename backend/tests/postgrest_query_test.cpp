@@ -19,8 +19,9 @@ TEST(ParseTableQuery, ReadsTheTimelineCursorForm) {
   Params p = {{"select", "id"},
               {"channel_id", "eq.c1"},
               {"parent_id", "is.null"},
-              {"or", "(created_at.lt.\"2026-03-02T10:00:00.000Z\",and(created_at.eq.\"2026-03-02T"
-                     "10:00:00.000Z\",id.lt.m9))"},
+              {"or",
+               "(created_at.lt.\"2026-03-02T10:00:00.000Z\",and(created_at.eq.\"2026-03-02T"
+               "10:00:00.000Z\",id.lt.m9))"},
               {"order", "created_at.desc,id.desc.nullslast"},
               {"limit", "50"}};
   auto q = parse_table_query(p);

@@ -52,7 +52,13 @@ function binaryPath() {
  * keeps) and waits until it answers. Port 0 lets it pick a free port.
  * Resolves to { url, dataDir, output, stop() }.
  */
-export async function startBackend({ port = 54321, seed = false, env = {}, args = [], dataDir: given } = {}) {
+export async function startBackend({
+  port = 54321,
+  seed = false,
+  env = {},
+  args = [],
+  dataDir: given,
+} = {}) {
   const dataDir = given ?? (await mkdtemp(path.join(tmpdir(), 'banterly-backend-')));
   const argv = ['serve', '--host', '127.0.0.1', '--port', String(port), '--data', dataDir];
   if (seed) argv.push('--seed');
@@ -63,10 +69,15 @@ export async function startBackend({ port = 54321, seed = false, env = {}, args 
   });
   const output = { stdout: '', stderr: '' };
   child.stderr.on('data', (d) => (output.stderr += d));
-  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  const exited = new Promise((resolve) =>
+    child.once('exit', (code, signal) => resolve({ code, signal })),
+  );
 
   const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`backend did not start:\n${output.stderr}`)), 15000);
+    const timer = setTimeout(
+      () => reject(new Error(`backend did not start:\n${output.stderr}`)),
+      15000,
+    );
     child.stdout.on('data', (d) => {
       output.stdout += d;
       for (const line of output.stdout.split('\n')) {

@@ -38,9 +38,21 @@ describe('sign-up and sign-in', () => {
   });
 
   for (const [label, credentials, message] of [
-    ['an existing address', { email: 'ann@example.com', password: 'secret-123' }, 'User already registered'],
-    ['a short password', { email: 'short@example.com', password: '123' }, 'Password should be at least 6 characters.'],
-    ['a malformed address', { email: 'not-an-address', password: 'secret-123' }, 'Unable to validate email address: invalid format'],
+    [
+      'an existing address',
+      { email: 'ann@example.com', password: 'secret-123' },
+      'User already registered',
+    ],
+    [
+      'a short password',
+      { email: 'short@example.com', password: '123' },
+      'Password should be at least 6 characters.',
+    ],
+    [
+      'a malformed address',
+      { email: 'not-an-address', password: 'secret-123' },
+      'Unable to validate email address: invalid format',
+    ],
   ]) {
     it(`refuses ${label} with the service's message`, async () => {
       const { data, error } = await testClient(backend.url).auth.signUp(credentials);
@@ -53,7 +65,10 @@ describe('sign-up and sign-in', () => {
     const { session } = await signInDemo(backend.url, 'ann');
     assert.equal(session.user.id, DEMO.users.ann.id);
     for (const email of ['ann@example.com', 'nobody@example.com']) {
-      const { error } = await testClient(backend.url).auth.signInWithPassword({ email, password: 'wrong-password' });
+      const { error } = await testClient(backend.url).auth.signInWithPassword({
+        email,
+        password: 'wrong-password',
+      });
       assert.equal(error?.message, 'Invalid login credentials');
       assert.equal(error?.status, 400);
     }
@@ -102,7 +117,11 @@ describe('provider sign-in through the stand-in page', () => {
 
   it('returns a code to the redirect target that the pkce grant exchanges for a session', async () => {
     const client = testClient(backend.url);
-    const callback = await walkProvider(client, { email: 'gina@example.com', full_name: 'Gina Park', action: 'confirm' });
+    const callback = await walkProvider(client, {
+      email: 'gina@example.com',
+      full_name: 'Gina Park',
+      action: 'confirm',
+    });
     assert.equal(`${callback.protocol}//${callback.host}${callback.pathname}`, CALLBACK);
     const code = callback.searchParams.get('code');
     const { data, error } = await client.auth.exchangeCodeForSession(code);
@@ -116,11 +135,18 @@ describe('provider sign-in through the stand-in page', () => {
 
   it('refuses a code with the wrong verifier', async () => {
     const client = testClient(backend.url);
-    const callback = await walkProvider(client, { email: 'gina@example.com', full_name: 'Gina Park', action: 'confirm' });
+    const callback = await walkProvider(client, {
+      email: 'gina@example.com',
+      full_name: 'Gina Park',
+      action: 'confirm',
+    });
     const res = await fetch(`${backend.url}/auth/v1/token?grant_type=pkce`, {
       method: 'POST',
       headers: { apikey: PUBLISHABLE_KEY, 'content-type': 'application/json' },
-      body: JSON.stringify({ auth_code: callback.searchParams.get('code'), code_verifier: 'x'.repeat(50) }),
+      body: JSON.stringify({
+        auth_code: callback.searchParams.get('code'),
+        code_verifier: 'x'.repeat(50),
+      }),
     });
     assert.equal(res.status, 400);
     assert.equal((await res.json()).code, 'bad_code_verifier');
@@ -144,7 +170,12 @@ describe('provider sign-in through the stand-in page', () => {
       method: 'POST',
       redirect: 'manual',
       headers: { 'content-type': 'application/x-www-form-urlencoded' },
-      body: new URLSearchParams({ state, email: DEMO.users.ann.email, full_name: 'Not Ann', action: 'confirm' }),
+      body: new URLSearchParams({
+        state,
+        email: DEMO.users.ann.email,
+        full_name: 'Not Ann',
+        action: 'confirm',
+      }),
     });
     assert.equal(res.status, 403);
     assert.equal(res.headers.get('location'), null);
@@ -152,7 +183,10 @@ describe('provider sign-in through the stand-in page', () => {
 
   it('refuses a redirect target that is not allowed', async () => {
     const target = encodeURIComponent('https://evil.example/steal');
-    const res = await fetch(`${backend.url}/auth/v1/authorize?provider=google&redirect_to=${target}&code_challenge=abc&code_challenge_method=s256`, { redirect: 'manual' });
+    const res = await fetch(
+      `${backend.url}/auth/v1/authorize?provider=google&redirect_to=${target}&code_challenge=abc&code_challenge_method=s256`,
+      { redirect: 'manual' },
+    );
     assert.equal(res.status, 400);
   });
 });
@@ -165,9 +199,10 @@ describe('sign-out', () => {
 
     assert.equal((await first.client.auth.signOut({ scope: 'local' })).error, null);
     assert.equal((await first.client.auth.getSession()).data.session, null);
-    const user = (token) => fetch(`${backend.url}/auth/v1/user`, {
-      headers: { apikey: PUBLISHABLE_KEY, authorization: `Bearer ${token}` },
-    });
+    const user = (token) =>
+      fetch(`${backend.url}/auth/v1/user`, {
+        headers: { apikey: PUBLISHABLE_KEY, authorization: `Bearer ${token}` },
+      });
     assert.equal((await user(first.session.access_token)).status, 403);
     assert.equal((await user(second.session.access_token)).status, 200);
 
@@ -184,7 +219,11 @@ describe('password reset function', () => {
     for (const email of ['eve@example.com', 'nobody@example.com']) {
       const res = await fetch(`${backend.url}/functions/v1/me/reset`, {
         method: 'POST',
-        headers: { apikey: PUBLISHABLE_KEY, authorization: `Bearer ${PUBLISHABLE_KEY}`, 'content-type': 'application/json' },
+        headers: {
+          apikey: PUBLISHABLE_KEY,
+          authorization: `Bearer ${PUBLISHABLE_KEY}`,
+          'content-type': 'application/json',
+        },
         body: JSON.stringify({ email }),
       });
       assert.equal(res.status, 200);
@@ -197,14 +236,16 @@ describe('password reset function', () => {
     // The link leads to a page that sets a new password once.
     const link = mails.at(-1).match(/http:\/\/\S+\/auth\/v1\/verify\?\S+/)[0];
     const token = (await (await fetch(link)).text()).match(/name="token" value="([^"]+)"/)[1];
-    const save = (password) => fetch(`${backend.url}/auth/v1/recover-password`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/x-www-form-urlencoded' },
-      body: new URLSearchParams({ token, password }),
-    });
+    const save = (password) =>
+      fetch(`${backend.url}/auth/v1/recover-password`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/x-www-form-urlencoded' },
+        body: new URLSearchParams({ token, password }),
+      });
     assert.equal((await save('new-secret-1')).status, 200);
     assert.equal((await save('new-secret-2')).status, 400, 'the link works once');
-    const signIn = (password) => testClient(backend.url).auth.signInWithPassword({ email: 'eve@example.com', password });
+    const signIn = (password) =>
+      testClient(backend.url).auth.signInWithPassword({ email: 'eve@example.com', password });
     assert.equal((await signIn('new-secret-1')).error, null);
     assert.equal((await signIn(DEMO.password)).error?.message, 'Invalid login credentials');
   });
@@ -225,7 +266,10 @@ describe('with e-mail confirmation required', () => {
     assert.equal(data.session, null);
     assert.equal(data.user.email, 'careful@example.com');
 
-    assert.equal((await client.auth.signInWithPassword(credentials)).error?.message, 'Email not confirmed');
+    assert.equal(
+      (await client.auth.signInWithPassword(credentials)).error?.message,
+      'Email not confirmed',
+    );
     const [mail] = await outbox(strict.dataDir);
     const link = mail.match(/http:\/\/\S+\/auth\/v1\/verify\?\S+/)[0];
     assert.equal((await fetch(link)).status, 200);

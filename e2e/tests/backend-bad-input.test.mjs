@@ -25,7 +25,9 @@ const headers = (token = session.access_token) => ({
 });
 
 function base64url(value) {
-  return Buffer.from(typeof value === 'string' ? value : JSON.stringify(value)).toString('base64url');
+  return Buffer.from(typeof value === 'string' ? value : JSON.stringify(value)).toString(
+    'base64url',
+  );
 }
 
 function signWith(secret, claims) {
@@ -49,7 +51,11 @@ describe('malformed bodies', () => {
     ['the reset function', '/functions/v1/me/reset'],
   ]) {
     it(`${label} answers 400 to malformed JSON`, async () => {
-      const res = await fetch(backend.url + url, { method: 'POST', headers: headers(), body: '{"email": ' });
+      const res = await fetch(backend.url + url, {
+        method: 'POST',
+        headers: headers(),
+        body: '{"email": ',
+      });
       await expectJsonError(res, 400);
     });
   }
@@ -67,8 +73,16 @@ describe('malformed bodies', () => {
 describe('keys and tokens', () => {
   it('refuses requests without the publishable key or with another one', async () => {
     const url = `${backend.url}/rest/v1/message?select=id`;
-    await expectJsonError(await fetch(url, { headers: { authorization: `Bearer ${session.access_token}` } }), 401);
-    await expectJsonError(await fetch(url, { headers: { ...headers(), apikey: 'sb_publishable_not_ours_000000000000000' } }), 401);
+    await expectJsonError(
+      await fetch(url, { headers: { authorization: `Bearer ${session.access_token}` } }),
+      401,
+    );
+    await expectJsonError(
+      await fetch(url, {
+        headers: { ...headers(), apikey: 'sb_publishable_not_ours_000000000000000' },
+      }),
+      401,
+    );
   });
 
   it('refuses forged, foreign and expired access tokens', async () => {
@@ -84,7 +98,9 @@ describe('keys and tokens', () => {
       'alg none': `${base64url({ alg: 'none', typ: 'JWT' })}.${base64url(claims)}.`,
     };
     for (const [label, token] of Object.entries(tokens)) {
-      const res = await fetch(`${backend.url}/rest/v1/message?select=id`, { headers: headers(token) });
+      const res = await fetch(`${backend.url}/rest/v1/message?select=id`, {
+        headers: headers(token),
+      });
       assert.equal(res.status, 401, label);
       await res.json();
     }
@@ -114,21 +130,39 @@ describe('table reads that are wrong', () => {
 
   it('treats values that look like SQL as plain values', async () => {
     const client = (await signInDemo(backend.url, 'eve')).client;
-    for (const value of ["x' OR '1'='1", '1; DROP TABLE message; --', `${DEMO.channels.leads}' --`]) {
+    for (const value of [
+      "x' OR '1'='1",
+      '1; DROP TABLE message; --',
+      `${DEMO.channels.leads}' --`,
+    ]) {
       const { data, error } = await client.from('message').select('id').eq('channel_id', value);
       assert.equal(error, null);
       assert.deepEqual(data, []);
       const viaOr = await client.from('message').select('id').or(`channel_id.eq."${value}"`);
       assert.deepEqual(viaOr.data, []);
     }
-    const { data } = await client.from('message').select('id').eq('channel_id', DEMO.channels.general);
+    const { data } = await client
+      .from('message')
+      .select('id')
+      .eq('channel_id', DEMO.channels.general);
     assert.equal(data.length, 63, 'the table is intact and still served');
   });
 
   it('answers 404 and 405 as JSON and keeps serving', async () => {
-    await expectJsonError(await fetch(`${backend.url}/rest/v1/nothing`, { headers: headers() }), 404);
-    await expectJsonError(await fetch(`${backend.url}/rest/v1/message`, { method: 'DELETE', headers: headers() }), 405);
-    await expectJsonError(await fetch(`${backend.url}/realtime/v1/websocket`, { headers: { apikey: 'wrong-key-0000000000' } }), 401);
+    await expectJsonError(
+      await fetch(`${backend.url}/rest/v1/nothing`, { headers: headers() }),
+      404,
+    );
+    await expectJsonError(
+      await fetch(`${backend.url}/rest/v1/message`, { method: 'DELETE', headers: headers() }),
+      405,
+    );
+    await expectJsonError(
+      await fetch(`${backend.url}/realtime/v1/websocket`, {
+        headers: { apikey: 'wrong-key-0000000000' },
+      }),
+      401,
+    );
     const ok = await fetch(`${backend.url}/auth/v1/user`, { headers: headers() });
     assert.equal(ok.status, 200);
   });
@@ -145,7 +179,11 @@ describe('browsers', () => {
     it(`${allowed ? 'allows' : 'does not allow'} pages from ${origin}`, async () => {
       const res = await fetch(`${backend.url}/rest/v1/message?select=id`, {
         method: 'OPTIONS',
-        headers: { origin, 'access-control-request-method': 'GET', 'access-control-request-headers': 'apikey, authorization' },
+        headers: {
+          origin,
+          'access-control-request-method': 'GET',
+          'access-control-request-headers': 'apikey, authorization',
+        },
       });
       assert.equal(res.status, 204);
       assert.equal(res.headers.get('access-control-allow-origin'), allowed ? origin : null);
@@ -168,7 +206,10 @@ describe('stopping', () => {
 
       const second = await startBackend({ port: 0, dataDir });
       try {
-        assert.equal((await testClient(second.url).auth.signInWithPassword(credentials)).error, null);
+        assert.equal(
+          (await testClient(second.url).auth.signInWithPassword(credentials)).error,
+          null,
+        );
       } finally {
         await second.stop();
       }

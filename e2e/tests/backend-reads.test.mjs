@@ -13,19 +13,26 @@ const clients = {};
 
 before(async () => {
   backend = await startBackend({ port: 0, seed: true });
-  for (const name of Object.keys(DEMO.users)) clients[name] = (await signInDemo(backend.url, name)).client;
+  for (const name of Object.keys(DEMO.users))
+    clients[name] = (await signInDemo(backend.url, name)).client;
 });
 after(() => backend?.stop());
 
 function channelPage(client, channelId, cursor) {
   let q = client.from('message').select(COLUMNS).eq('channel_id', channelId).is('parent_id', null);
-  if (cursor) q = q.or(`created_at.lt."${cursor.created_at}",and(created_at.eq."${cursor.created_at}",id.lt.${cursor.id})`);
+  if (cursor)
+    q = q.or(
+      `created_at.lt."${cursor.created_at}",and(created_at.eq."${cursor.created_at}",id.lt.${cursor.id})`,
+    );
   return q.order('created_at', { ascending: false }).order('id', { ascending: false }).limit(50);
 }
 
 function repliesPage(client, rootId, cursor) {
   let q = client.from('message').select(COLUMNS).eq('parent_id', rootId);
-  if (cursor) q = q.or(`created_at.gt."${cursor.created_at}",and(created_at.eq."${cursor.created_at}",id.gt.${cursor.id})`);
+  if (cursor)
+    q = q.or(
+      `created_at.gt."${cursor.created_at}",and(created_at.eq."${cursor.created_at}",id.gt.${cursor.id})`,
+    );
   return q.order('created_at', { ascending: true }).order('id', { ascending: true }).limit(100);
 }
 
@@ -34,7 +41,9 @@ describe('channel pages', () => {
     const first = await channelPage(clients.ann, DEMO.channels.general);
     assert.equal(first.error, null);
     assert.equal(first.data.length, 50);
-    assert.ok(first.data.every((m) => m.parent_id === null && m.channel_id === DEMO.channels.general));
+    assert.ok(
+      first.data.every((m) => m.parent_id === null && m.channel_id === DEMO.channels.general),
+    );
     assert.equal(first.data[0].id, DEMO.message(60));
     const second = await channelPage(clients.ann, DEMO.channels.general, first.data.at(-1));
     assert.equal(second.error, null);
@@ -48,7 +57,9 @@ describe('channel pages', () => {
 
   it('breaks ties of equal times by id across the page boundary', async () => {
     // Messages 50 and 51 share a time; a cursor on 51 must still return 50.
-    const tie = (await clients.ann.from('message').select(COLUMNS).eq('id', DEMO.message(51)).maybeSingle()).data;
+    const tie = (
+      await clients.ann.from('message').select(COLUMNS).eq('id', DEMO.message(51)).maybeSingle()
+    ).data;
     const next = await channelPage(clients.ann, DEMO.channels.general, tie);
     assert.equal(next.data[0].id, DEMO.message(50));
   });
@@ -76,16 +87,34 @@ describe('channel pages', () => {
   it('reads replies oldest first and one message by id', async () => {
     const { data, error } = await repliesPage(clients.ann, DEMO.message(5));
     assert.equal(error, null);
-    assert.deepEqual(data.map((m) => m.id), [101, 102, 103].map(DEMO.message));
+    assert.deepEqual(
+      data.map((m) => m.id),
+      [101, 102, 103].map(DEMO.message),
+    );
     const after = await repliesPage(clients.ann, DEMO.message(5), data[0]);
-    assert.deepEqual(after.data.map((m) => m.id), [102, 103].map(DEMO.message));
+    assert.deepEqual(
+      after.data.map((m) => m.id),
+      [102, 103].map(DEMO.message),
+    );
 
-    const one = await clients.ann.from('message').select(COLUMNS).eq('id', DEMO.message(7)).maybeSingle();
+    const one = await clients.ann
+      .from('message')
+      .select(COLUMNS)
+      .eq('id', DEMO.message(7))
+      .maybeSingle();
     assert.equal(one.data.body, 'Update number 7 from the studio floor');
-    const none = await clients.ann.from('message').select(COLUMNS).eq('id', 'no-such-id').maybeSingle();
+    const none = await clients.ann
+      .from('message')
+      .select(COLUMNS)
+      .eq('id', 'no-such-id')
+      .maybeSingle();
     assert.equal(none.error, null);
     assert.equal(none.data, null);
-    const single = await clients.ann.from('message').select('id').eq('id', DEMO.message(7)).single();
+    const single = await clients.ann
+      .from('message')
+      .select('id')
+      .eq('id', DEMO.message(7))
+      .single();
     assert.equal(single.data.id, DEMO.message(7));
   });
 });
@@ -105,10 +134,17 @@ describe('who may read', () => {
     for (const user of Object.keys(DEMO.users)) {
       const allowed = readers.includes(user);
       it(`${user} ${allowed ? 'reads' : 'does not read'} ${channel}`, async () => {
-        const { data, error } = await clients[user].from('message').select('id, channel_id').eq('channel_id', DEMO.channels[channel]);
+        const { data, error } = await clients[user]
+          .from('message')
+          .select('id, channel_id')
+          .eq('channel_id', DEMO.channels[channel]);
         assert.equal(error, null);
         assert.equal(data.length > 0, allowed);
-        const direct = await clients[user].from('message').select('id').or(`channel_id.eq.${DEMO.channels[channel]},id.eq.x`).limit(1000);
+        const direct = await clients[user]
+          .from('message')
+          .select('id')
+          .or(`channel_id.eq.${DEMO.channels[channel]},id.eq.x`)
+          .limit(1000);
         assert.equal(direct.data.length > 0, allowed, 'an or() filter widens nothing');
       });
     }

@@ -55,7 +55,10 @@ describe('joining and receiving', () => {
     const { status } = await join(client, `channel:${DEMO.channels.general}`, got.handler);
     assert.equal(status, 'SUBSCRIBED');
     const payload = { id: 'm1', parent_id: null, client_id: 'c1', body: 'héllo 👋' };
-    assert.equal((await publish(`channel:${DEMO.channels.general}`, 'message.created', payload)).status, 200);
+    assert.equal(
+      (await publish(`channel:${DEMO.channels.general}`, 'message.created', payload)).status,
+      200,
+    );
     const msg = await got.promise;
     assert.equal(msg.event, 'message.created');
     assert.deepEqual(msg.payload, payload);
@@ -93,7 +96,10 @@ describe('joining and receiving', () => {
     const { client } = await signedIn('ann');
     const events = [];
     await join(client, `user:${DEMO.users.ann.id}`, (m) => events.push(m.event));
-    await publish(`user:${DEMO.users.ben.id}`, 'notification', { channel_id: 'x', kind: 'mention' });
+    await publish(`user:${DEMO.users.ben.id}`, 'notification', {
+      channel_id: 'x',
+      kind: 'mention',
+    });
     await publish(`user:${DEMO.users.ann.id}`, 'structure', {});
     await new Promise((r) => setTimeout(r, 300));
     assert.deepEqual(events, ['structure']);
@@ -115,7 +121,11 @@ describe('access tokens', () => {
     const { channel } = await join(client, `space:${DEMO.space}`, (m) => events.push(m.payload));
     const { data } = await client.auth.refreshSession();
     await client.realtime.setAuth(data.session.access_token);
-    await publish(`space:${DEMO.space}`, 'activity', { channel_id: 'c', user_id: 'u', created_at: 't' });
+    await publish(`space:${DEMO.space}`, 'activity', {
+      channel_id: 'c',
+      user_id: 'u',
+      created_at: 't',
+    });
     await new Promise((r) => setTimeout(r, 300));
     assert.equal(channel.state, 'joined');
     assert.deepEqual(events, [{ channel_id: 'c', user_id: 'u', created_at: 't' }]);
@@ -130,7 +140,8 @@ describe('access tokens', () => {
       const refused = new Promise((resolve) => {
         channel.subscribe((status, err) => {
           reports.push(status);
-          if (status === 'CHANNEL_ERROR' && /Unauthorized/.test(err?.message ?? '')) resolve(err.message);
+          if (status === 'CHANNEL_ERROR' && /Unauthorized/.test(err?.message ?? ''))
+            resolve(err.message);
         });
       });
       assert.match(await refused, /expired/);

@@ -12,7 +12,8 @@ const clients = {};
 
 before(async () => {
   backend = await startBackend({ port: 0, seed: true });
-  for (const name of Object.keys(DEMO.users)) clients[name] = (await signInDemo(backend.url, name)).client;
+  for (const name of Object.keys(DEMO.users))
+    clients[name] = (await signInDemo(backend.url, name)).client;
 });
 after(() => backend?.stop());
 
@@ -57,32 +58,48 @@ describe('matching', () => {
     it(`matches ${label}`, async () => {
       const { data, error } = await search(clients.ann, query);
       assert.equal(error, null);
-      assert.deepEqual(data.map((h) => h.id), ids.map(DEMO.message));
+      assert.deepEqual(
+        data.map((h) => h.id),
+        ids.map(DEMO.message),
+      );
     });
   }
 
   it('matches attachment file names and lists them in matched_files', async () => {
     const { data } = await search(clients.ann, '2026');
-    assert.deepEqual(data.map((h) => h.id), [DEMO.message(30)]);
+    assert.deepEqual(
+      data.map((h) => h.id),
+      [DEMO.message(30)],
+    );
     assert.deepEqual(data[0].matched_files, ['budget-2026.pdf']);
     assert.equal(data[0].highlighted, 'Quarterly budget draft attached');
     const both = await search(clients.ann, 'budget');
-    assert.deepEqual(both.data.find((h) => h.id === DEMO.message(30)).matched_files, ['budget-2026.pdf']);
+    assert.deepEqual(both.data.find((h) => h.id === DEMO.message(30)).matched_files, [
+      'budget-2026.pdf',
+    ]);
   });
 });
 
 describe('filters and paging', () => {
   it('narrows by conversation, sender and time', async () => {
-    const inGeneral = await search(clients.ann, 'budget', { p_conversation_id: DEMO.channels.general });
+    const inGeneral = await search(clients.ann, 'budget', {
+      p_conversation_id: DEMO.channels.general,
+    });
     assert.ok(inGeneral.data.length > 0);
     assert.ok(inGeneral.data.every((h) => h.conversation_id === DEMO.channels.general));
     const byBen = await search(clients.ann, 'budget', { p_sender_id: DEMO.users.ben.id });
-    assert.deepEqual(byBen.data.map((h) => h.id), [200, 102].map(DEMO.message));
+    assert.deepEqual(
+      byBen.data.map((h) => h.id),
+      [200, 102].map(DEMO.message),
+    );
     const window = await search(clients.ann, 'budget', {
       p_after: '2026-03-02T09:30:00.000Z',
       p_before: '2026-03-02T12:00:00+01:00', // 11:00 UTC, exclusive
     });
-    assert.deepEqual(window.data.map((h) => h.id), [103, 102, 101, 30].map(DEMO.message));
+    assert.deepEqual(
+      window.data.map((h) => h.id),
+      [103, 102, 101, 30].map(DEMO.message),
+    );
   });
 
   it('pages with p_limit and next_cursor without gaps or repeats', async () => {

@@ -12,7 +12,8 @@
 namespace banterly {
 
 /// The publishable key of the local deployment (deploy/local.json); the default of the setting.
-inline constexpr const char* kLocalPublishableKey = "sb_publishable_banterly_local_demo_key_0000001";
+inline constexpr const char* kLocalPublishableKey =
+    "sb_publishable_banterly_local_demo_key_0000001";
 
 /// Whether new accounts must confirm their e-mail address before signing in.
 enum class EmailConfirmation { NotRequired, Required };
@@ -29,8 +30,8 @@ struct Config {
   /// Where links in e-mails and the provider page point; "http://host:port" when empty.
   std::string public_url;
   /// Redirect targets a provider sign-in may return to (a prefix match on whole URL parts).
-  std::vector<std::string> redirect_allow = {"banterly-desktop://auth/callback",
-                                             "http://127.0.0.1", "http://localhost"};
+  std::vector<std::string> redirect_allow = {"banterly-desktop://auth/callback", "http://127.0.0.1",
+                                             "http://localhost"};
   std::size_t body_limit = 1024 * 1024;
   std::size_t upload_limit = 12 * 1024 * 1024;
   int request_timeout_s = 30;

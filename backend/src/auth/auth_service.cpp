@@ -98,8 +98,9 @@ bool AuthService::redirect_allowed(const std::string& target,
     if (target.rfind(a, 0) == 0) {
       char next = target[a.size()];
       // A prefix counts only at a boundary, so "http://localhost.evil" never passes.
-      if (next == '/' || next == '?' || next == '#' || (next == ':' && a.find("://") != std::string::npos &&
-                                                         a.find(':', a.find("://") + 3) == std::string::npos)) {
+      if (next == '/' || next == '?' || next == '#' ||
+          (next == ':' && a.find("://") != std::string::npos &&
+           a.find(':', a.find("://") + 3) == std::string::npos)) {
         return true;
       }
     }
@@ -121,10 +122,10 @@ void AuthService::register_routes(http::Router& router) {
       .add(V::get, "/verify", Access::Open, [this](auto& c) { return verify(c); })
       .add(V::post, "/recover-password", Access::Open, [this](auto& c) { return recover(c); })
       .add(V::get, "/settings", Access::ApiKey, [this](auto&) {
-        return auth_json({{"external", {{"email", true}, {"google", true}}},
-                          {"disable_signup", false},
-                          {"mailer_autoconfirm",
-                           config_.confirmation == EmailConfirmation::NotRequired}});
+        return auth_json(
+            {{"external", {{"email", true}, {"google", true}}},
+             {"disable_signup", false},
+             {"mailer_autoconfirm", config_.confirmation == EmailConfirmation::NotRequired}});
       });
   router.scope("/functions/v1/me", ErrorStyle::Function)
       .add(V::post, "/reset", Access::ApiKey, [this](auto& c) { return reset(c); });
@@ -149,11 +150,10 @@ http::Response AuthService::sign_up(http::RequestContext& ctx) {
                       "Signup requires a valid password");
   }
   if (password.size() < kMinPassword || password.size() > kMaxPassword) {
-    auto res = http::json_response(
-        bhttp::status::unprocessable_entity,
-        {{"code", "weak_password"},
-         {"message", "Password should be at least 6 characters."},
-         {"weak_password", {{"reasons", json::array({"length"})}}}});
+    auto res = http::json_response(bhttp::status::unprocessable_entity,
+                                   {{"code", "weak_password"},
+                                    {"message", "Password should be at least 6 characters."},
+                                    {"weak_password", {{"reasons", json::array({"length"})}}}});
     res.set("X-Supabase-Api-Version", "2024-01-01");
     if (password.size() > kMaxPassword) {
       return auth_error(bhttp::status::unprocessable_entity, "validation_failed",
@@ -204,8 +204,7 @@ http::Response AuthService::token(http::RequestContext& ctx) {
   if (grant == "password") return password_grant(*body);
   if (grant == "refresh_token") return refresh_grant(*body);
   if (grant == "pkce") return pkce_grant(*body);
-  return auth_error(bhttp::status::bad_request, "validation_failed",
-                    "unsupported_grant_type");
+  return auth_error(bhttp::status::bad_request, "validation_failed", "unsupported_grant_type");
 }
 
 http::Response AuthService::password_grant(const json& body) {
@@ -286,9 +285,12 @@ http::Response AuthService::get_user(http::RequestContext& ctx) {
 http::Response AuthService::logout(http::RequestContext& ctx) {
   auto scope_text = param(ctx.query, "scope").value_or("global");
   db::SignOutScope scope;
-  if (scope_text == "global") scope = db::SignOutScope::Global;
-  else if (scope_text == "local") scope = db::SignOutScope::Local;
-  else if (scope_text == "others") scope = db::SignOutScope::Others;
+  if (scope_text == "global")
+    scope = db::SignOutScope::Global;
+  else if (scope_text == "local")
+    scope = db::SignOutScope::Local;
+  else if (scope_text == "others")
+    scope = db::SignOutScope::Others;
   else {
     return auth_error(bhttp::status::bad_request, "validation_failed",
                       "Unsupported logout scope \"" + scope_text + "\"");
@@ -341,13 +343,16 @@ http::Response AuthService::provider_page(http::RequestContext& ctx) {
       now_ms() - parse_iso(flow->created_at).value_or(0) > kFlowLifetimeMs) {
     return http::html_response(
         bhttp::status::bad_request,
-        page("Sign-in expired", "<h1>This sign-in has expired</h1><p>Start again from the app.</p>"));
+        page("Sign-in expired",
+             "<h1>This sign-in has expired</h1><p>Start again from the app.</p>"));
   }
   std::string form =
       "<h1>Google (local stand-in)</h1><p class=\"note\">The real provider cannot be reached "
       "from here. Confirm the account to sign in with.</p>"
       "<form method=\"post\" action=\"/auth/v1/stand-in-provider\">"
-      "<input type=\"hidden\" name=\"state\" value=\"" + html_escape(flow->id) + "\">"
+      "<input type=\"hidden\" name=\"state\" value=\"" +
+      html_escape(flow->id) +
+      "\">"
       "<label for=\"email\">Email</label><input id=\"email\" name=\"email\" type=\"email\" "
       "required autocomplete=\"email\">"
       "<label for=\"name\">Name</label><input id=\"name\" name=\"full_name\" required "
@@ -362,8 +367,9 @@ http::Response AuthService::provider_confirm(http::RequestContext& ctx) {
   auto form = parse_query(ctx.request.body());
   auto bad = [] {
     return http::html_response(bhttp::status::bad_request,
-                               page("Sign-in failed", "<h1>This sign-in cannot continue</h1>"
-                                                      "<p>Start again from the app.</p>"));
+                               page("Sign-in failed",
+                                    "<h1>This sign-in cannot continue</h1>"
+                                    "<p>Start again from the app.</p>"));
   };
   if (!form) return bad();
   auto state = param(*form, "state").value_or("");
@@ -424,20 +430,23 @@ http::Response AuthService::verify(http::RequestContext& ctx) {
                      : store_.take_one_time_token(sha256_hex(token), "signup", not_before);
   if (!user_id) {
     return http::html_response(bhttp::status::bad_request,
-                               page("Link expired", "<h1>This link has expired</h1>"
-                                                    "<p>Sign up again from the app.</p>"));
+                               page("Link expired",
+                                    "<h1>This link has expired</h1>"
+                                    "<p>Sign up again from the app.</p>"));
   }
   store_.confirm_user(*user_id, format_iso(now_ms()));
-  return http::html_response(bhttp::status::ok,
-                             page("Address confirmed", "<h1>Your address is confirmed</h1>"
-                                                       "<p>Go back to the app and sign in.</p>"));
+  return http::html_response(bhttp::status::ok, page("Address confirmed",
+                                                     "<h1>Your address is confirmed</h1>"
+                                                     "<p>Go back to the app and sign in.</p>"));
 }
 
 http::Response AuthService::recovery_page(const std::string& token) {
   // The token is spent only when the new password is posted, so link previews cannot use it up.
   std::string form =
       "<h1>Choose a new password</h1><form method=\"post\" action=\"/auth/v1/recover-password\">"
-      "<input type=\"hidden\" name=\"token\" value=\"" + html_escape(token) + "\">"
+      "<input type=\"hidden\" name=\"token\" value=\"" +
+      html_escape(token) +
+      "\">"
       "<label for=\"password\">New password</label><input id=\"password\" name=\"password\" "
       "type=\"password\" minlength=\"6\" required autocomplete=\"new-password\">"
       "<button type=\"submit\">Save password</button></form>";
@@ -455,22 +464,23 @@ http::Response AuthService::recover(http::RequestContext& ctx) {
                                     "characters. Go back and try again.</p>"));
   }
   auto not_before = format_iso(now_ms() - kFlowLifetimeMs * 6);
-  auto user_id =
-      token.empty() ? std::nullopt
-                    : store_.take_one_time_token(sha256_hex(token), "recovery", not_before);
+  auto user_id = token.empty()
+                     ? std::nullopt
+                     : store_.take_one_time_token(sha256_hex(token), "recovery", not_before);
   if (!user_id) {
     return http::html_response(bhttp::status::bad_request,
-                               page("Link expired", "<h1>This link has expired</h1>"
-                                                    "<p>Ask for a new one from the app.</p>"));
+                               page("Link expired",
+                                    "<h1>This link has expired</h1>"
+                                    "<p>Ask for a new one from the app.</p>"));
   }
   auto hash = hash_password(password);
   if (!hash) throw std::runtime_error("password hashing failed");
   store_.set_password(*user_id, *hash, format_iso(now_ms()));
   // Whoever knew the old password is signed out everywhere.
   store_.end_sessions(*user_id, "", db::SignOutScope::Global);
-  return http::html_response(bhttp::status::ok,
-                             page("Password saved", "<h1>Your new password is saved</h1>"
-                                                    "<p>Go back to the app and sign in.</p>"));
+  return http::html_response(bhttp::status::ok, page("Password saved",
+                                                     "<h1>Your new password is saved</h1>"
+                                                     "<p>Go back to the app and sign in.</p>"));
 }
 
 http::Response AuthService::reset(http::RequestContext& ctx) {
@@ -487,8 +497,8 @@ http::Response AuthService::reset(http::RequestContext& ctx) {
       write_outbox(email, "Reset your Banterly password",
                    "Hello,\n\nSomeone asked to reset the password of this account. To choose a "
                    "new one, open:\n" +
-                       config_.base_url() + "/auth/v1/verify?type=recovery&token=" +
-                       percent_encode(token) +
+                       config_.base_url() +
+                       "/auth/v1/verify?type=recovery&token=" + percent_encode(token) +
                        "\n\nIf it was not you, ignore this message; nothing changes.\n");
     }
   }
@@ -506,7 +516,8 @@ void AuthService::write_outbox(const std::string& to, const std::string& subject
   }
   std::ofstream out(dir / name, std::ios::binary);
   out << "To: " << to << "\r\nFrom: Banterly <no-reply@banterly.local>\r\nSubject: " << subject
-      << "\r\nDate: " << format_iso(now_ms()) << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+      << "\r\nDate: " << format_iso(now_ms())
+      << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
       << body;
   if (!out) throw std::runtime_error("cannot write to the outbox");
 }

@@ -52,21 +52,21 @@ json TokenService::issue(const db::UserRecord& user, const std::string& session_
                          const std::optional<std::string>& parent_refresh_hash) {
   const std::int64_t now_s = now_ms() / 1000;
   const std::int64_t exp = now_s + config_.access_token_lifetime_s;
-  json claims = {{"iss", config_.base_url() + "/auth/v1"},
-                 {"sub", user.id},
-                 {"aud", "authenticated"},
-                 {"exp", exp},
-                 {"iat", now_s},
-                 {"email", user.email},
-                 {"phone", ""},
-                 {"app_metadata",
-                  {{"provider", user.provider}, {"providers", json::array({user.provider})}}},
-                 {"user_metadata", user_json(user)["user_metadata"]},
-                 {"role", "authenticated"},
-                 {"aal", "aal1"},
-                 {"amr", json::array({{{"method", method}, {"timestamp", now_s}}})},
-                 {"session_id", session_id},
-                 {"is_anonymous", false}};
+  json claims = {
+      {"iss", config_.base_url() + "/auth/v1"},
+      {"sub", user.id},
+      {"aud", "authenticated"},
+      {"exp", exp},
+      {"iat", now_s},
+      {"email", user.email},
+      {"phone", ""},
+      {"app_metadata", {{"provider", user.provider}, {"providers", json::array({user.provider})}}},
+      {"user_metadata", user_json(user)["user_metadata"]},
+      {"role", "authenticated"},
+      {"aal", "aal1"},
+      {"amr", json::array({{{"method", method}, {"timestamp", now_s}}})},
+      {"session_id", session_id},
+      {"is_anonymous", false}};
   auto refresh = random_token(24);
   store_.insert_refresh_token(sha256_hex(refresh), session_id, parent_refresh_hash);
   return {{"access_token", sign_jwt(claims, secret_)},
@@ -81,9 +81,9 @@ std::variant<http::AuthUser, TokenError> TokenService::verify(const std::string&
   auto claims = verify_jwt(token, secret_, now_ms() / 1000);
   if (!claims) {
     bool expired = claims.error().message == "token is expired";
-    return TokenError{expired ? TokenProblem::Expired : TokenProblem::Malformed,
-                      "invalid JWT: unable to parse or verify signature, " +
-                          claims.error().message};
+    return TokenError{
+        expired ? TokenProblem::Expired : TokenProblem::Malformed,
+        "invalid JWT: unable to parse or verify signature, " + claims.error().message};
   }
   const auto& c = *claims;
   if (!c.contains("sub") || !c["sub"].is_string() || !c.contains("session_id") ||

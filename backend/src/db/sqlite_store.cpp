@@ -36,27 +36,36 @@ struct Column {
   ColumnType type;
 };
 
-const std::vector<Column> kMessageColumns = {
-    {"id", ColumnType::Text},          {"channel_id", ColumnType::Text},
-    {"user_id", ColumnType::Text},     {"body", ColumnType::Text},
-    {"emphasis", ColumnType::Text},    {"parent_id", ColumnType::Text},
-    {"reply_count", ColumnType::Integer}, {"last_reply_at", ColumnType::Text},
-    {"recent_reply_user_ids", ColumnType::JsonText}, {"created_at", ColumnType::Text},
-    {"edited_at", ColumnType::Text},   {"deleted_at", ColumnType::Text},
-    {"client_id", ColumnType::Text}};
+const std::vector<Column> kMessageColumns = {{"id", ColumnType::Text},
+                                             {"channel_id", ColumnType::Text},
+                                             {"user_id", ColumnType::Text},
+                                             {"body", ColumnType::Text},
+                                             {"emphasis", ColumnType::Text},
+                                             {"parent_id", ColumnType::Text},
+                                             {"reply_count", ColumnType::Integer},
+                                             {"last_reply_at", ColumnType::Text},
+                                             {"recent_reply_user_ids", ColumnType::JsonText},
+                                             {"created_at", ColumnType::Text},
+                                             {"edited_at", ColumnType::Text},
+                                             {"deleted_at", ColumnType::Text},
+                                             {"client_id", ColumnType::Text}};
 
 const std::vector<Column> kReactionColumns = {{"message_id", ColumnType::Text},
                                               {"user_id", ColumnType::Text},
                                               {"emoji", ColumnType::Text},
                                               {"created_at", ColumnType::Text}};
 
-const std::vector<Column> kAttachmentColumns = {
-    {"id", ColumnType::Text},           {"message_id", ColumnType::Text},
-    {"channel_id", ColumnType::Text},   {"filename", ColumnType::Text},
-    {"content_type", ColumnType::Text}, {"size", ColumnType::Integer},
-    {"width", ColumnType::Integer},     {"height", ColumnType::Integer},
-    {"thumbnail_content_type", ColumnType::Text}, {"thumbnail_size", ColumnType::Integer},
-    {"created_at", ColumnType::Text}};
+const std::vector<Column> kAttachmentColumns = {{"id", ColumnType::Text},
+                                                {"message_id", ColumnType::Text},
+                                                {"channel_id", ColumnType::Text},
+                                                {"filename", ColumnType::Text},
+                                                {"content_type", ColumnType::Text},
+                                                {"size", ColumnType::Integer},
+                                                {"width", ColumnType::Integer},
+                                                {"height", ColumnType::Integer},
+                                                {"thumbnail_content_type", ColumnType::Text},
+                                                {"thumbnail_size", ColumnType::Integer},
+                                                {"created_at", ColumnType::Text}};
 
 const Column* find_column(const std::vector<Column>& cols, const std::string& name) {
   for (const auto& c : cols) {
@@ -68,12 +77,14 @@ const Column* find_column(const std::vector<Column>& cols, const std::string& na
 json column_value(const Statement& s, int col, ColumnType type) {
   if (s.is_null(col)) return nullptr;
   switch (type) {
-    case ColumnType::Integer: return s.integer(col);
+    case ColumnType::Integer:
+      return s.integer(col);
     case ColumnType::JsonText: {
       auto parsed = json::parse(s.text(col), nullptr, false);
       return parsed.is_discarded() ? json(nullptr) : parsed;
     }
-    case ColumnType::Text: break;
+    case ColumnType::Text:
+      break;
   }
   return s.text(col);
 }
@@ -194,8 +205,10 @@ std::string fts_term(std::string_view text, bool prefix) {
   if (!searchable) return {};
   std::string out = "\"";
   for (char c : text) {
-    if (c == '"') out += "\"\"";
-    else out.push_back(c);
+    if (c == '"')
+      out += "\"\"";
+    else
+      out.push_back(c);
   }
   out += "\"";
   if (prefix) out += "*";
@@ -299,8 +312,8 @@ std::string SqliteStore::create_session(const std::string& user_id, const std::s
 
 bool SqliteStore::session_active(const std::string& session_id, const std::string& user_id) {
   std::lock_guard lock(mutex_);
-  auto s = db_.prepare(
-      "SELECT 1 FROM auth_session WHERE id = ?1 AND user_id = ?2 AND ended_at IS NULL");
+  auto s =
+      db_.prepare("SELECT 1 FROM auth_session WHERE id = ?1 AND user_id = ?2 AND ended_at IS NULL");
   s.bind_all({session_id, user_id});
   return s.step();
 }
@@ -320,8 +333,10 @@ void SqliteStore::end_sessions(const std::string& user_id, const std::string& se
               " WHERE ended_at IS NULL AND " + where)
       .bind_all(end)
       .run();
-  db_.prepare("UPDATE refresh_token SET revoked = 1 WHERE session_id IN "
-              "(SELECT id FROM auth_session WHERE ended_at IS NOT NULL AND " + where + ")")
+  db_.prepare(
+         "UPDATE refresh_token SET revoked = 1 WHERE session_id IN "
+         "(SELECT id FROM auth_session WHERE ended_at IS NOT NULL AND " +
+         where + ")")
       .bind_all(values)
       .run();
   tx.commit();
@@ -624,8 +639,8 @@ void SqliteStore::insert_hub(const HubRecord& h) {
   db_.prepare(
          "INSERT INTO hub (id, space_id, name, visibility, description, created_by, created_at) "
          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-      .bind_all({h.id, h.space_id, h.name, h.visibility, opt(h.description), h.created_by,
-                 h.created_at})
+      .bind_all(
+          {h.id, h.space_id, h.name, h.visibility, opt(h.description), h.created_by, h.created_at})
       .run();
 }
 

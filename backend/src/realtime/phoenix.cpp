@@ -26,8 +26,8 @@ std::optional<Frame> decode_text(const std::string& text, Vsn vsn) {
     f.event = v[3].get<std::string>();
     f.payload = v[4];
   } else {
-    if (!v.is_object() || !v.contains("topic") || !v["topic"].is_string() ||
-        !v.contains("event") || !v["event"].is_string()) {
+    if (!v.is_object() || !v.contains("topic") || !v["topic"].is_string() || !v.contains("event") ||
+        !v["event"].is_string()) {
       return std::nullopt;
     }
     f.join_ref = opt_ref(v.value("join_ref", json(nullptr)));

@@ -107,7 +107,8 @@ Result<Filter> parse_operation(std::string column, std::string_view text) {
 
 }  // namespace
 
-Result<std::pair<std::vector<std::string>, std::vector<Embed>>> parse_select(std::string_view text) {
+Result<std::pair<std::vector<std::string>, std::vector<Embed>>> parse_select(
+    std::string_view text) {
   std::string compact;
   bool quoted = false;
   for (char c : text) {
@@ -203,16 +204,22 @@ Result<TableQuery> parse_table_query(const Params& params) {
         std::string_view t = term;
         auto dot = t.find('.');
         o.column = std::string(t.substr(0, dot));
-        if (!is_name(o.column) || o.column == "*") return Error{"unexpected \"" + term + "\" in order"};
+        if (!is_name(o.column) || o.column == "*")
+          return Error{"unexpected \"" + term + "\" in order"};
         while (dot != std::string_view::npos) {
           t.remove_prefix(dot + 1);
           dot = t.find('.');
           auto word = t.substr(0, dot);
-          if (word == "asc") o.ascending = true;
-          else if (word == "desc") o.ascending = false;
-          else if (word == "nullsfirst") o.nulls_first = true;
-          else if (word == "nullslast") o.nulls_first = false;
-          else return Error{"unexpected \"" + std::string(word) + "\" in order"};
+          if (word == "asc")
+            o.ascending = true;
+          else if (word == "desc")
+            o.ascending = false;
+          else if (word == "nullsfirst")
+            o.nulls_first = true;
+          else if (word == "nullslast")
+            o.nulls_first = false;
+          else
+            return Error{"unexpected \"" + std::string(word) + "\" in order"};
         }
         q.order.push_back(std::move(o));
       }

@@ -39,8 +39,8 @@ std::optional<std::string> opt_text(const json& body, const char* name, bool& ba
 
 hearthkit::Result<db::SearchArgs> parse_search_args(const json& body) {
   if (!body.is_object()) return Error{"the arguments must be a JSON object"};
-  static const char* const kKnown[] = {"p_space_id", "p_query", "p_conversation_id", "p_sender_id",
-                                       "p_after",    "p_before", "p_limit",          "p_cursor"};
+  static const char* const kKnown[] = {"p_space_id", "p_query",  "p_conversation_id", "p_sender_id",
+                                       "p_after",    "p_before", "p_limit",           "p_cursor"};
   for (const auto& [k, v] : body.items()) {
     bool known = false;
     for (const char* name : kKnown) known = known || k == name;
@@ -108,7 +108,7 @@ http::Response RestService::read_message(http::RequestContext& ctx) {
   auto rows = store_.read_messages(*query, ctx.user->id);
   if (!rows) {
     const auto& msg = rows.error().message;
-    auto code = msg.rfind("column ", 0) == 0       ? "42703"
+    auto code = msg.rfind("column ", 0) == 0          ? "42703"
                 : msg.rfind("Could not find", 0) == 0 ? "PGRST200"
                                                       : "22P02";
     return pg_error(bhttp::status::bad_request, code, msg);

@@ -9,13 +9,13 @@ namespace {
 
 // Fixed ids, so that tests and demos can name things. "…-4000-8000-…" keeps them valid UUIDs.
 constexpr const char* kSpace = "00000000-0000-4000-8000-000000005001";
-constexpr const char* kLobby = "00000000-0000-4000-8000-000000006001";    // public hub
-constexpr const char* kDesign = "00000000-0000-4000-8000-000000006002";   // private hub
-constexpr const char* kClients = "00000000-0000-4000-8000-000000006003";  // public hub, a guest
-constexpr const char* kGeneral = "00000000-0000-4000-8000-000000007001";  // public, Lobby
-constexpr const char* kLeads = "00000000-0000-4000-8000-000000007002";    // private, Lobby
-constexpr const char* kStudio = "00000000-0000-4000-8000-000000007003";   // public, Design
-constexpr const char* kDm = "00000000-0000-4000-8000-000000007004";       // Ann and Cara
+constexpr const char* kLobby = "00000000-0000-4000-8000-000000006001";       // public hub
+constexpr const char* kDesign = "00000000-0000-4000-8000-000000006002";      // private hub
+constexpr const char* kClients = "00000000-0000-4000-8000-000000006003";     // public hub, a guest
+constexpr const char* kGeneral = "00000000-0000-4000-8000-000000007001";     // public, Lobby
+constexpr const char* kLeads = "00000000-0000-4000-8000-000000007002";       // private, Lobby
+constexpr const char* kStudio = "00000000-0000-4000-8000-000000007003";      // public, Design
+constexpr const char* kDm = "00000000-0000-4000-8000-000000007004";          // Ann and Cara
 constexpr const char* kClientRoom = "00000000-0000-4000-8000-000000007005";  // public, Clients
 
 std::string message_id(int n) {
@@ -83,8 +83,8 @@ bool seed_demo(db::Store& store, storage::FileStore& files) {
                         std::nullopt, ann, now});
   store.insert_channel({kStudio, kSpace, std::string(kDesign), "public", "studio", std::nullopt,
                         std::nullopt, ann, now});
-  store.insert_channel({kDm, kSpace, std::nullopt, "dm", std::nullopt, std::nullopt,
-                        ann + ":" + cara, ann, now});
+  store.insert_channel(
+      {kDm, kSpace, std::nullopt, "dm", std::nullopt, std::nullopt, ann + ":" + cara, ann, now});
   store.insert_channel({kClientRoom, kSpace, std::string(kClients), "public", "client-room",
                         std::nullopt, std::nullopt, ben, now});
   for (const auto& id : {ann, ben, cara, eve}) store.insert_channel_member(kGeneral, id);
@@ -115,8 +115,7 @@ bool seed_demo(db::Store& store, storage::FileStore& files) {
   store.insert_reaction(message_id(60), cara, "👍");
   store.insert_reaction(message_id(60), cara, "🎉");
 
-  auto pdf = files.put("%PDF-1.4\n% Banterly demo budget\n", "application/pdf",
-                       "budget-2026.pdf");
+  auto pdf = files.put("%PDF-1.4\n% Banterly demo budget\n", "application/pdf", "budget-2026.pdf");
   store.insert_attachment({"00000000-0000-4000-8000-000000009001", message_id(30), kGeneral, ann,
                            pdf.filename, pdf.content_type, pdf.size, std::nullopt, std::nullopt,
                            std::nullopt, std::nullopt, pdf.id, std::nullopt, at_minute(30)});
@@ -127,8 +126,8 @@ bool seed_demo(db::Store& store, storage::FileStore& files) {
                         std::nullopt, std::nullopt, std::nullopt, at_minute(300)});
   store.insert_message({message_id(400), kDm, ann, "Just between us: the budget looks fine",
                         std::nullopt, std::nullopt, std::nullopt, at_minute(400)});
-  store.insert_message({message_id(500), kClientRoom, dan, "Client budget questions",
-                        std::nullopt, std::nullopt, std::nullopt, at_minute(500)});
+  store.insert_message({message_id(500), kClientRoom, dan, "Client budget questions", std::nullopt,
+                        std::nullopt, std::nullopt, at_minute(500)});
   return true;
 }
 

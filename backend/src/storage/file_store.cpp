@@ -72,8 +72,8 @@ SignedUrl FileStore::sign(const std::string& file_id, Disposition disposition) c
   auto exp_ms = now_ms() + static_cast<std::int64_t>(config_.file_url_lifetime_s) * 1000;
   auto exp = std::to_string(exp_ms / 1000);
   std::string d = disposition == Disposition::Attachment ? "attachment" : "inline";
-  return {config_.base_url() + "/storage/v1/files/" + file_id + "?exp=" + exp + "&disposition=" +
-              d + "&sig=" + signature(file_id, exp, d),
+  return {config_.base_url() + "/storage/v1/files/" + file_id + "?exp=" + exp +
+              "&disposition=" + d + "&sig=" + signature(file_id, exp, d),
           format_iso(exp_ms / 1000 * 1000)};
 }
 
@@ -104,9 +104,9 @@ http::Response FileStore::serve(http::RequestContext& ctx) {
   res.body().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   res.set(bhttp::field::content_type, file->content_type);
   res.set(bhttp::field::content_disposition,
-          content_disposition(disposition == "attachment" ? Disposition::Attachment
-                                                          : Disposition::Inline,
-                              file->filename));
+          content_disposition(
+              disposition == "attachment" ? Disposition::Attachment : Disposition::Inline,
+              file->filename));
   res.set(bhttp::field::cache_control, "private, max-age=300");
   res.set("X-Content-Type-Options", "nosniff");
   // Uploaded files are other people's content: never let one run as a page of this origin.

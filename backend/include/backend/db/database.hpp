@@ -22,9 +22,7 @@ struct DbError : std::runtime_error {
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 
 /// Turns an optional text into a bound value (null when empty).
-inline Value opt(const std::optional<std::string>& v) {
-  return v ? Value{*v} : Value{nullptr};
-}
+inline Value opt(const std::optional<std::string>& v) { return v ? Value{*v} : Value{nullptr}; }
 
 class Statement;
 

@@ -175,8 +175,7 @@ class Store {
   virtual void insert_hub(const HubRecord& hub) = 0;
   virtual void insert_hub_member(const std::string& hub_id, const std::string& user_id) = 0;
   virtual void insert_channel(const ChannelRecord& channel) = 0;
-  virtual void insert_channel_member(const std::string& channel_id,
-                                     const std::string& user_id) = 0;
+  virtual void insert_channel_member(const std::string& channel_id, const std::string& user_id) = 0;
   /// Stores a message; a reply also updates its root's thread counters.
   virtual void insert_message(const MessageRecord& message) = 0;
   virtual void insert_reaction(const std::string& message_id, const std::string& user_id,

@@ -11,9 +11,9 @@ namespace banterly::http {
 
 /// What a route demands before its handler runs.
 enum class Access {
-  Open,       ///< nothing (signed file addresses, the provider page)
-  ApiKey,     ///< the publishable key
-  User,       ///< the publishable key and a signed-in user
+  Open,    ///< nothing (signed file addresses, the provider page)
+  ApiKey,  ///< the publishable key
+  User,    ///< the publishable key and a signed-in user
 };
 
 /// Answers one request.

@@ -34,10 +34,10 @@ enum class ErrorStyle {
 /// Everything a handler gets about one request.
 struct RequestContext {
   const Request& request;
-  std::string path;                        ///< percent-decoded path, no query
-  Params query;                            ///< decoded query parameters, in order
+  std::string path;                           ///< percent-decoded path, no query
+  Params query;                               ///< decoded query parameters, in order
   std::map<std::string, std::string> params;  ///< `{name}` parts of the route pattern
-  std::optional<AuthUser> user;            ///< set on routes that require a user
+  std::optional<AuthUser> user;               ///< set on routes that require a user
   std::string remote;
 
   /// A request header, or empty.

@@ -12,8 +12,8 @@ namespace banterly::rest {
 /// One comparison `column.op.value` of a PostgREST filter.
 struct Filter {
   std::string column;
-  std::string op;                    ///< eq, neq, lt, lte, gt, gte, is, in, like, ilike
-  std::vector<std::string> values;   ///< one value; several for `in`; "null"/"true"/"false" for `is`
+  std::string op;                   ///< eq, neq, lt, lte, gt, gte, is, in, like, ilike
+  std::vector<std::string> values;  ///< one value; several for `in`; "null"/"true"/"false" for `is`
   bool negated = false;
 };
 
@@ -42,7 +42,7 @@ struct Embed {
 struct TableQuery {
   std::vector<std::string> columns;  ///< empty means every column
   std::vector<Embed> embeds;
-  Condition where;                   ///< always Kind::All at the top
+  Condition where;  ///< always Kind::All at the top
   std::vector<OrderTerm> order;
   std::optional<long> limit;
   std::optional<long> offset;
