@@ -46,9 +46,9 @@ Response html_response(bhttp::status status, std::string body) {
   Response res{status, 11};
   res.set(bhttp::field::content_type, "text/html; charset=utf-8");
   res.set(bhttp::field::cache_control, "no-store");
+  // No form-action: the provider page's form must be free to redirect to the app's scheme.
   res.set("Content-Security-Policy",
-          "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
-          "frame-ancestors 'none'");
+          "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
   res.body() = std::move(body);
   res.prepare_payload();
   return res;
