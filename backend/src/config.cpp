@@ -68,7 +68,7 @@ const std::vector<Setting>& settings() {
        "access token lifetime in seconds (3600)", true,
        [](Config& c, const std::string& v) {
          long n = 0;
-         auto err = parse_int(v, 1, 7 * 24 * 3600, n);
+         auto err = parse_int(v, 1, 7L * 24 * 3600, n);
          c.access_token_lifetime_s = static_cast<int>(n);
          return err;
        }},
@@ -76,7 +76,7 @@ const std::vector<Setting>& settings() {
        "lifetime of signed file addresses in seconds (600)", true,
        [](Config& c, const std::string& v) {
          long n = 0;
-         auto err = parse_int(v, 1, 7 * 24 * 3600, n);
+         auto err = parse_int(v, 1, 7L * 24 * 3600, n);
          c.file_url_lifetime_s = static_cast<int>(n);
          return err;
        }},

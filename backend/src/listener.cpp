@@ -10,7 +10,7 @@ namespace banterly {
 
 namespace net = boost::asio;
 
-Listener::Listener(net::io_context& ioc, net::ip::tcp::endpoint endpoint,
+Listener::Listener(net::io_context& ioc, const net::ip::tcp::endpoint& endpoint,
                    std::shared_ptr<SharedState> state)
     : ioc_(ioc), acceptor_(ioc), state_(std::move(state)) {
   acceptor_.open(endpoint.protocol());

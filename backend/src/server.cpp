@@ -31,7 +31,7 @@ void log_line(const nlohmann::json& line) { std::cout << line.dump() << '\n' << 
 
 // Everything one running backend owns, built in dependency order.
 struct Backend {
-  explicit Backend(const Config& c, std::string secret)
+  explicit Backend(const Config& c, const std::string& secret)
       : config(c),
         store((c.data_dir / "banterly.db").string()),
         tokens(store, secret, config),

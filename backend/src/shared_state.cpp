@@ -143,9 +143,8 @@ http::Response SharedState::dispatch(const http::Request& req, const std::string
     if (auto* err = std::get_if<auth::TokenError>(&verified)) {
       auto status = err->problem == auth::TokenProblem::SessionEnded ? bhttp::status::forbidden
                                                                      : bhttp::status::unauthorized;
-      auto code = err->problem == auth::TokenProblem::SessionEnded ? "session_not_found"
-                  : err->problem == auth::TokenProblem::Expired    ? "bad_jwt"
-                                                                   : "bad_jwt";
+      auto code =
+          err->problem == auth::TokenProblem::SessionEnded ? "session_not_found" : "bad_jwt";
       return http::error_response(route.style, status, code, err->message);
     }
     ctx.user = std::get<http::AuthUser>(std::move(verified));

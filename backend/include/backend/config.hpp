@@ -32,8 +32,8 @@ struct Config {
   /// Redirect targets a provider sign-in may return to (a prefix match on whole URL parts).
   std::vector<std::string> redirect_allow = {"banterly-desktop://auth/callback", "http://127.0.0.1",
                                              "http://localhost"};
-  std::size_t body_limit = 1024 * 1024;
-  std::size_t upload_limit = 12 * 1024 * 1024;
+  std::size_t body_limit = std::size_t{1024} * 1024;
+  std::size_t upload_limit = std::size_t{12} * 1024 * 1024;
   int request_timeout_s = 30;
   int threads = 2;
   bool seed = false;

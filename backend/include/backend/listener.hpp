@@ -13,7 +13,7 @@ namespace banterly {
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   /// Binds and listens; throws boost::system::system_error when the address is taken.
-  Listener(boost::asio::io_context& ioc, boost::asio::ip::tcp::endpoint endpoint,
+  Listener(boost::asio::io_context& ioc, const boost::asio::ip::tcp::endpoint& endpoint,
            std::shared_ptr<SharedState> state);
 
   void run();

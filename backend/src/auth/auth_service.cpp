@@ -54,7 +54,7 @@ bool valid_email(const std::string& email) {
   return email.size() <= 254 && std::regex_match(email, kPattern);
 }
 
-std::string trim(std::string s) {
+std::string trim(const std::string& s) {
   auto start = s.find_first_not_of(" \t\r\n");
   if (start == std::string::npos) return {};
   return s.substr(start, s.find_last_not_of(" \t\r\n") - start + 1);
@@ -149,16 +149,16 @@ http::Response AuthService::sign_up(http::RequestContext& ctx) {
     return auth_error(bhttp::status::unprocessable_entity, "validation_failed",
                       "Signup requires a valid password");
   }
-  if (password.size() < kMinPassword || password.size() > kMaxPassword) {
+  if (password.size() > kMaxPassword) {
+    return auth_error(bhttp::status::unprocessable_entity, "validation_failed",
+                      "Password is too long");
+  }
+  if (password.size() < kMinPassword) {
     auto res = http::json_response(bhttp::status::unprocessable_entity,
                                    {{"code", "weak_password"},
                                     {"message", "Password should be at least 6 characters."},
                                     {"weak_password", {{"reasons", json::array({"length"})}}}});
     res.set("X-Supabase-Api-Version", "2024-01-01");
-    if (password.size() > kMaxPassword) {
-      return auth_error(bhttp::status::unprocessable_entity, "validation_failed",
-                        "Password is too long");
-    }
     return res;
   }
   if (store_.find_user_by_email(email)) {
