@@ -93,16 +93,22 @@ std::string with_params(const std::string& target, const std::string& params) {
 
 bool AuthService::redirect_allowed(const std::string& target,
                                    const std::vector<std::string>& allow) {
+  auto ends_part = [](const std::string& t, std::size_t pos) {
+    return pos == t.size() || t[pos] == '/' || t[pos] == '?' || t[pos] == '#';
+  };
   for (const auto& a : allow) {
-    if (target == a) return true;
-    if (target.rfind(a, 0) == 0) {
-      char next = target[a.size()];
-      // A prefix counts only at a boundary, so "http://localhost.evil" never passes.
-      if (next == '/' || next == '?' || next == '#' ||
-          (next == ':' && a.find("://") != std::string::npos &&
-           a.find(':', a.find("://") + 3) == std::string::npos)) {
-        return true;
-      }
+    if (target.rfind(a, 0) != 0) continue;
+    std::size_t pos = a.size();
+    if (ends_part(target, pos)) return true;
+    // An allowed origin without a port admits any port, and only a port: digits, then the end
+    // of the authority ("http://127.0.0.1:5173@evil.example" is another host).
+    bool origin_without_port = a.find("://") != std::string::npos &&
+                               a.find(':', a.find("://") + 3) == std::string::npos &&
+                               a.find('/', a.find("://") + 3) == std::string::npos;
+    if (origin_without_port && target[pos] == ':') {
+      std::size_t end = pos + 1;
+      while (end < target.size() && target[end] >= '0' && target[end] <= '9') ++end;
+      if (end > pos + 1 && end - pos - 1 <= 5 && ends_part(target, end)) return true;
     }
   }
   return false;
