@@ -41,6 +41,7 @@ class Database {
   /// Rows changed by the last statement.
   int changes() const;
 
+  /// The raw handle, for SQLite calls this wrapper lacks; the Database keeps owning it.
   sqlite3* handle() const { return db_.get(); }
 
  private:
@@ -53,6 +54,7 @@ class Database {
 /// A prepared statement with bound parameters; steps through rows.
 class Statement {
  public:
+  /// Takes ownership of `stmt`, prepared on `db`.
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
 
   /// Binds parameters ?1..?n in order.
@@ -65,6 +67,7 @@ class Statement {
   /// Runs to completion, ignoring rows.
   void run();
 
+  /// Column values of the current row (0-based); the opt_ forms yield nullopt for NULL.
   bool is_null(int col) const;
   std::string text(int col) const;
   std::optional<std::string> opt_text(int col) const;
@@ -82,10 +85,12 @@ class Statement {
 /// Begins a transaction and rolls it back unless committed (RAII).
 class Transaction {
  public:
+  /// Begins an immediate (write) transaction.
   explicit Transaction(Database& db);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
+  /// Commits; without this the destructor rolls back.
   void commit();
 
  private:
