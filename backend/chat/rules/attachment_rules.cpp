@@ -42,7 +42,7 @@ const std::array<Family, 22> kFamilies = {{
     {"image/webp", {}},
     {"image/avif", {}},
     {"image/heic", {"image/heif", "image/heic-sequence", "image/heif-sequence"}},
-    {"image/heif", {"image/heic", "image/heif-sequence"}},
+    {"image/heif", {"image/heic", "image/heif-sequence", "image/avif"}},
     {"image/tiff", {}},
     {"application/pdf", {"application/x-pdf"}},
     {"audio/mpeg", {"audio/mp3", "audio/mpeg3", "audio/x-mpeg", "audio/x-mp3"}},
@@ -127,12 +127,16 @@ std::optional<std::string_view> sniff_content_type(std::string_view h) {
   if (starts_with_at(h, 0, "%PDF-")) return "application/pdf";
   if (starts_with_at(h, 0, "ID3")) return "audio/mpeg";
   if (h.size() >= 2 && h[0] == '\xFF') {
-    // MPEG audio frame sync: layer III of MPEG 1, 2 and 2.5, and AAC in ADTS frames.
-    if (std::string_view("\xFB\xFA\xF3\xF2\xE3\xE2").find(h[1]) != std::string_view::npos) {
+    // MPEG audio frame sync: layers II and III of MPEG 1, 2 and 2.5, and AAC in ADTS frames.
+    if (std::string_view("\xFB\xFA\xF3\xF2\xE3\xE2\xFD\xFC\xF5\xF4\xE5\xE4").find(h[1]) !=
+        std::string_view::npos) {
       return "audio/mpeg";
     }
-    if (h[1] == '\xF1' || h[1] == '\xF9') return "audio/aac";
+    if (std::string_view("\xF1\xF9\xF0\xF8").find(h[1]) != std::string_view::npos) {
+      return "audio/aac";
+    }
   }
+  if (starts_with_at(h, 0, "ADIF")) return "audio/aac";
   if (starts_with_at(h, 0, "OggS")) return "audio/ogg";
   if (starts_with_at(h, 0, "fLaC")) return "audio/flac";
   if (starts_with_at(h, 0, "\x1A\x45\xDF\xA3")) return "video/webm";

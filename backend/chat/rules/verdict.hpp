@@ -37,9 +37,12 @@ class [[nodiscard]] Verdict {
  public:
   /// An allowed action.
   static Verdict allow() { return Verdict{}; }
+  /// A refused action.
   Verdict(Refusal refusal) : refusal_(std::move(refusal)) {}  // NOLINT(google-explicit-constructor)
 
+  /// True when the action may go ahead.
   [[nodiscard]] bool allowed() const { return !refusal_.has_value(); }
+  /// Same as `allowed`.
   explicit operator bool() const { return allowed(); }
   /// The refusal; only valid when the action is not allowed.
   [[nodiscard]] const Refusal& refusal() const { return *refusal_; }
@@ -53,16 +56,25 @@ class [[nodiscard]] Verdict {
 template <class T>
 class [[nodiscard]] Checked {
  public:
-  Checked(T value) : state_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
+  /// An accepted value.
+  Checked(T value) : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  /// A turned-down input.
   Checked(Refusal refusal) : state_(std::move(refusal)) {}  // NOLINT(google-explicit-constructor)
 
+  /// True when the input was accepted.
   [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }
+  /// Same as `ok`.
   explicit operator bool() const { return ok(); }
 
+  /// The accepted value; only valid when `ok`.
   T& value() & { return std::get<T>(state_); }
+  /// The accepted value; only valid when `ok`.
   const T& value() const& { return std::get<T>(state_); }
+  /// The accepted value, moved out; only valid when `ok`.
   T&& value() && { return std::get<T>(std::move(state_)); }
+  /// The accepted value; only valid when `ok`.
   const T& operator*() const& { return value(); }
+  /// Member access to the accepted value; only valid when `ok`.
   const T* operator->() const { return &value(); }
 
   /// The refusal; only valid when the input was turned down.

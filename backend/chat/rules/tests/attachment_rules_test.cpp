@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SniffRow{"pdf", "%PDF-1.7\n", "application/pdf"},
                     SniffRow{"mp3_id3", "ID3\x04\0\0", "audio/mpeg"},
                     SniffRow{"mp3_frame", "\xFF\xFB\x90\x64", "audio/mpeg"},
+                    SniffRow{"mp2_frame", "\xFF\xFD\x90\x64", "audio/mpeg"},
                     SniffRow{"aac_adts", "\xFF\xF1\x50\x80", "audio/aac"},
                     SniffRow{"ogg", "OggS\0\x02"s, "audio/ogg"},
                     SniffRow{"flac", "fLaC\0\0\0\x22"s, "audio/flac"},
@@ -137,6 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "\0\0\0\x18"
                     "ftypheic"s,
                     "image/heif"},
+        // Many AVIF files open with the general "mif1" brand.
+        DeclaredRow{"avif_in_a_mif1_box", "image/avif",
+                    "\0\0\0\x1C"
+                    "ftypmif1"s,
+                    "image/avif"},
         DeclaredRow{"unknown_bytes_as_octet_stream", "application/octet-stream", "\x01\x02",
                     "application/octet-stream"},
         DeclaredRow{"jpeg_as_octet_stream", "application/octet-stream", kJpeg,
