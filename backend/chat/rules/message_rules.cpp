@@ -91,6 +91,14 @@ Checked<std::vector<std::string>> check_attachment_ids(const nlohmann::json& val
   return ids;
 }
 
+Checked<std::vector<std::string>> check_profile_ids(const nlohmann::json& value) {
+  auto ids = check_ids(value, "userIds");
+  if (ids && ids->size() > kProfilesPerCall) {
+    return bad_request("Ask for at most 100 people at a time.");
+  }
+  return ids;
+}
+
 Verdict check_mentions(const std::vector<std::string>& ids,
                        const std::function<bool(const std::string&)>& in_space) {
   if (std::all_of(ids.begin(), ids.end(), in_space)) return Verdict::allow();

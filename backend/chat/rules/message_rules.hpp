@@ -56,6 +56,12 @@ Checked<std::vector<std::string>> check_ids(const nlohmann::json& value, std::st
 /// The `attachmentIds` of a message: a list of ids holding at most ten files.
 Checked<std::vector<std::string>> check_attachment_ids(const nlohmann::json& value);
 
+/// Most people one profiles call asks for.
+inline constexpr std::size_t kProfilesPerCall = 100;
+
+/// The `userIds` of a profiles call: a list of at most 100 ids.
+Checked<std::vector<std::string>> check_profile_ids(const nlohmann::json& value);
+
 /// Every mentioned id must name a person of the space.
 Verdict check_mentions(const std::vector<std::string>& ids,
                        const std::function<bool(const std::string&)>& in_space);

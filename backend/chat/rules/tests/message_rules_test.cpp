@@ -111,17 +111,29 @@ TEST(MessageRules, IdListsAreListsOfIdsWithoutRepeats) {
   }
 }
 
-TEST(MessageRules, AMessageCarriesAtMostTenFiles) {
-  nlohmann::json ten = nlohmann::json::array();
-  for (int i = 0; i < 11; ++i) {
+nlohmann::json numbered_ids(int n) {
+  nlohmann::json ids = nlohmann::json::array();
+  for (int i = 0; i < n; ++i) {
     char id[37];
     std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
-    ten.push_back(id);
+    ids.push_back(id);
   }
-  nlohmann::json eleven = ten;
-  ten.erase(ten.end() - 1);
-  EXPECT_TRUE(check_attachment_ids(ten));
-  EXPECT_EQ(check_attachment_ids(eleven).refusal().error, "A message can carry up to 10 files.");
+  return ids;
+}
+
+TEST(MessageRules, AMessageCarriesAtMostTenFiles) {
+  EXPECT_TRUE(check_attachment_ids(numbered_ids(10)));
+  EXPECT_EQ(check_attachment_ids(numbered_ids(11)).refusal().error,
+            "A message can carry up to 10 files.");
+}
+
+TEST(MessageRules, AProfilesCallAsksForAtMostAHundredPeople) {
+  EXPECT_TRUE(check_profile_ids(numbered_ids(100)));
+  EXPECT_EQ(check_profile_ids(numbered_ids(101)).refusal().status, 400);
+  // Repeats do not count against the limit.
+  auto twice = numbered_ids(100);
+  twice.push_back(twice[0]);
+  EXPECT_TRUE(check_profile_ids(twice));
 }
 
 TEST(MessageRules, MentionsNamePeopleOfTheSpace) {
