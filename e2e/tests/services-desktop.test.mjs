@@ -135,7 +135,7 @@ describe('desktop services on the session bus', () => {
 
     for (const url of ['file:///etc/passwd', 'javascript:alert(1)', 'banterly-desktop://auth/callback', 'ftp://example.test/']) {
       it(`refuses ${url.split(':')[0]} addresses outside the scope`, async () => {
-        assert.deepEqual(await invoke('plugin:opener|open_url', { url }), { ok: false, error: `Not allowed to open url ${url}` });
+        assert.deepEqual(await invoke('plugin:opener|open_url', { url }), { ok: false, error: "opener.open_url refused: `url` is outside the allowed scope" });
       });
     }
   });

@@ -1,5 +1,6 @@
 // Checking for, downloading and installing signed updates.
-import { invoke, listen } from './core';
+import { invoke } from './core';
+import { listen } from './event';
 
 /** Progress of a download, as the updater reports it. */
 export type DownloadEvent =

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+
+#include "backend/auth/token_service.hpp"
+#include "backend/config.hpp"
+#include "backend/db/store.hpp"
+#include "backend/http/router.hpp"
+
+namespace banterly::auth {
+
+/// The sign-in service under /auth/v1: sign-up, the password, refresh-token and PKCE grants,
+/// provider sign-in through a local stand-in page, the current user and sign-out; plus the
+/// `me/reset` function, which writes the reset e-mail it would send into the outbox folder.
+class AuthService {
+ public:
+  AuthService(const Config& config, db::Store& store, TokenService& tokens)
+      : config_(config), store_(store), tokens_(tokens) {}
+
+  /// Adds the service's routes.
+  void register_routes(http::Router& router);
+
+  /// Whether a provider sign-in may return to this address.
+  static bool redirect_allowed(const std::string& target, const std::vector<std::string>& allow);
+
+ private:
+  http::Response sign_up(http::RequestContext& ctx);
+  http::Response token(http::RequestContext& ctx);
+  http::Response password_grant(const nlohmann::json& body);
+  http::Response refresh_grant(const nlohmann::json& body);
+  http::Response pkce_grant(const nlohmann::json& body);
+  http::Response get_user(http::RequestContext& ctx);
+  http::Response logout(http::RequestContext& ctx);
+  http::Response authorize(http::RequestContext& ctx);
+  http::Response provider_page(http::RequestContext& ctx);
+  http::Response provider_confirm(http::RequestContext& ctx);
+  http::Response verify(http::RequestContext& ctx);
+  http::Response reset(http::RequestContext& ctx);
+  http::Response recovery_page(const std::string& token);
+  http::Response recover(http::RequestContext& ctx);
+  void write_outbox(const std::string& to, const std::string& subject, const std::string& body);
+
+  const Config& config_;
+  db::Store& store_;
+  TokenService& tokens_;
+};
+
+}  // namespace banterly::auth

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/config.hpp"
+#include "backend/db/store.hpp"
+#include "backend/http/types.hpp"
+#include "hearthkit/result.hpp"
+
+namespace banterly::auth {
+
+/// Why an access token was refused.
+enum class TokenProblem { Malformed, Expired, SessionEnded };
+
+/// A refused access token: the reason and the message for the client.
+struct TokenError {
+  TokenProblem problem;
+  std::string message;
+};
+
+/// Issues sessions (access token plus rotating refresh token) and checks access tokens.
+class TokenService {
+ public:
+  TokenService(db::Store& store, std::string secret, const Config& config)
+      : store_(store), secret_(std::move(secret)), config_(config) {}
+
+  /// Issues a session for a new sign-in: a new session row, a refresh token, an access token.
+  nlohmann::json sign_in(const db::UserRecord& user, const std::string& method);
+
+  /// Issues the session JSON for an existing session with a fresh refresh token.
+  nlohmann::json issue(const db::UserRecord& user, const std::string& session_id,
+                       const std::string& method,
+                       const std::optional<std::string>& parent_refresh_hash);
+
+  /// Verifies a bearer access token and that its session is still live.
+  std::variant<http::AuthUser, TokenError> verify(const std::string& token);
+
+  /// The user as the auth client reads it.
+  static nlohmann::json user_json(const db::UserRecord& user);
+
+  /// The secret other parts sign with (signed file addresses); never logged.
+  const std::string& secret() const { return secret_; }
+
+ private:
+  db::Store& store_;
+  std::string secret_;
+  const Config& config_;
+};
+
+}  // namespace banterly::auth

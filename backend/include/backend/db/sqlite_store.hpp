@@ -1,0 +1,78 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "backend/db/database.hpp"
+#include "backend/db/store.hpp"
+
+namespace banterly::db {
+
+/// Builds the full-text query for the words and "quoted phrases" of a search text: every term
+/// must match, unquoted words also match as prefixes. Empty when the text has no searchable term.
+std::string fts_query(std::string_view text);
+
+/// The Store on one SQLite file. One connection, serialised by a mutex: SQLite writes one at a
+/// time anyway, and the load of a local backend is small.
+class SqliteStore final : public Store {
+ public:
+  /// Opens (creating when needed) and migrates the database at `path`.
+  explicit SqliteStore(const std::string& path);
+
+  std::optional<UserRecord> find_user_by_email(const std::string& email) override;
+  std::optional<UserRecord> find_user(const std::string& id) override;
+  void insert_user(const UserRecord& user) override;
+  void update_user_sign_in(const std::string& user_id, const std::string& at) override;
+  void confirm_user(const std::string& user_id, const std::string& at) override;
+  void set_password(const std::string& user_id, const std::string& password_hash,
+                    const std::string& at) override;
+  std::string create_session(const std::string& user_id, const std::string& method) override;
+  bool session_active(const std::string& session_id, const std::string& user_id) override;
+  void end_sessions(const std::string& user_id, const std::string& session_id,
+                    SignOutScope scope) override;
+  void insert_refresh_token(const std::string& token_hash, const std::string& session_id,
+                            const std::optional<std::string>& parent_hash) override;
+  std::optional<RefreshTokenRecord> find_refresh_token(const std::string& token_hash) override;
+  bool revoke_refresh_token(const std::string& token_hash) override;
+
+  void insert_flow(const FlowState& flow) override;
+  std::optional<FlowState> find_flow(const std::string& id) override;
+  void complete_flow(const std::string& id, const std::string& user_id,
+                     const std::string& code_hash) override;
+  std::optional<FlowState> take_flow_by_code(const std::string& code_hash) override;
+  void insert_one_time_token(const std::string& token_hash, const std::string& user_id,
+                             const std::string& kind) override;
+  std::optional<std::string> take_one_time_token(const std::string& token_hash,
+                                                 const std::string& kind,
+                                                 const std::string& not_before) override;
+
+  bool can_read_channel(const std::string& user_id, const std::string& channel_id) override;
+  bool is_space_member(const std::string& user_id, const std::string& space_id) override;
+
+  hearthkit::Result<nlohmann::json> read_messages(const rest::TableQuery& query,
+                                                  const std::string& user_id) override;
+  nlohmann::json search_messages(const SearchArgs& args, const std::string& user_id) override;
+
+  void insert_stored_file(const StoredFile& file) override;
+  std::optional<StoredFile> find_stored_file(const std::string& id) override;
+
+  void insert_space(const SpaceRecord& space) override;
+  void insert_space_member(const std::string& space_id, const std::string& user_id,
+                           const std::string& role) override;
+  void insert_hub(const HubRecord& hub) override;
+  void insert_hub_member(const std::string& hub_id, const std::string& user_id) override;
+  void insert_channel(const ChannelRecord& channel) override;
+  void insert_channel_member(const std::string& channel_id, const std::string& user_id) override;
+  void insert_message(const MessageRecord& message) override;
+  void insert_reaction(const std::string& message_id, const std::string& user_id,
+                       const std::string& emoji) override;
+  void insert_attachment(const AttachmentRecord& attachment) override;
+
+  bool empty() override;
+
+ private:
+  std::mutex mutex_;
+  Database db_;
+};
+
+}  // namespace banterly::db

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <boost/beast/http.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/util/text.hpp"
+
+namespace banterly::http {
+
+namespace bhttp = boost::beast::http;
+using Request = bhttp::request<bhttp::string_body>;
+using Response = bhttp::response<bhttp::string_body>;
+
+/// The signed-in caller of a request, from a verified access token of a live session.
+struct AuthUser {
+  std::string id;
+  std::string email;
+  std::string session_id;
+  nlohmann::json claims;
+};
+
+/// How a service words its errors, so that each client reads them as it expects.
+enum class ErrorStyle {
+  Auth,       ///< {"code", "error_code", "msg", "message"} as the auth client reads them
+  PostgREST,  ///< {"code", "message", "details", "hint"}
+  Function,   ///< {"error": text} as the chat client reads it
+};
+
+/// Everything a handler gets about one request.
+struct RequestContext {
+  const Request& request;
+  std::string path;                           ///< percent-decoded path, no query
+  Params query;                               ///< decoded query parameters, in order
+  std::map<std::string, std::string> params;  ///< `{name}` parts of the route pattern
+  std::optional<AuthUser> user;               ///< set on routes that require a user
+  std::string remote;
+
+  /// A request header, or empty.
+  std::string header(std::string_view name) const;
+};
+
+/// A JSON response with the given status.
+Response json_response(bhttp::status status, const nlohmann::json& body);
+
+/// An error response in the style of the service; `code` is the machine-readable code.
+Response error_response(ErrorStyle style, bhttp::status status, const std::string& code,
+                        const std::string& message);
+
+/// A redirect to `location`.
+Response redirect_response(const std::string& location);
+
+/// An HTML page.
+Response html_response(bhttp::status status, std::string body);
+
+}  // namespace banterly::http

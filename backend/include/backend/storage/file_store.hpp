@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "backend/config.hpp"
+#include "backend/db/store.hpp"
+#include "backend/http/router.hpp"
+#include "hearthkit/result.hpp"
+
+namespace banterly::storage {
+
+/// How a browser should treat a served file.
+enum class Disposition { Inline, Attachment };
+
+/// A short-lived address of a stored file, as the chat service hands it out.
+struct SignedUrl {
+  std::string url;
+  std::string expires_at;  ///< ISO 8601 text
+};
+
+/// Keeps files under the data folder and serves them at signed addresses that expire. The
+/// signature covers the file, the expiry and the disposition, so none of them can be changed.
+class FileStore {
+ public:
+  FileStore(const Config& config, db::Store& store, std::string_view secret);
+
+  /// Stores the bytes under a new id.
+  db::StoredFile put(std::string_view bytes, const std::string& content_type,
+                     const std::string& filename);
+
+  /// A signed address for the file, valid for the configured lifetime.
+  SignedUrl sign(const std::string& file_id, Disposition disposition) const;
+
+  /// Adds GET /storage/v1/files/{fileId}.
+  void register_routes(http::Router& router);
+
+ private:
+  std::string signature(const std::string& file_id, const std::string& exp,
+                        const std::string& disposition) const;
+  std::filesystem::path path_of(const std::string& file_id) const;
+  http::Response serve(http::RequestContext& ctx);
+
+  const Config& config_;
+  db::Store& store_;
+  std::string key_;
+  std::filesystem::path root_;
+};
+
+/// The Content-Disposition value for a file name: an ASCII fallback plus the UTF-8 form.
+std::string content_disposition(Disposition disposition, const std::string& filename);
+
+}  // namespace banterly::storage

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backend/realtime/phoenix.hpp"
+#include "backend/shared_state.hpp"
+
+namespace banterly {
+
+/// One realtime connection speaking the Phoenix channel protocol: joins of private topics
+/// (authorised per user), heartbeats, access-token updates and server broadcasts. All its
+/// state lives on its strand; other threads reach it only through deliver() and stop().
+class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
+ public:
+  WebsocketSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<SharedState> state,
+                   realtime::Vsn vsn);
+  ~WebsocketSession();
+
+  /// Accepts the upgrade request and starts reading.
+  void run(http::bhttp::request<http::bhttp::string_body> request);
+
+  /// Queues a broadcast for `topic` ("channel:{id}") if this connection joined it and may still.
+  void deliver(const std::string& topic, const std::string& event, const nlohmann::json& payload);
+
+  /// Closes the connection (server shutdown).
+  void stop();
+
+ private:
+  struct Join {
+    std::optional<std::string> join_ref;
+    std::string user_id;
+    std::int64_t expires_at_s = 0;
+  };
+
+  void on_accept(boost::beast::error_code ec);
+  void do_read();
+  void on_read(boost::beast::error_code ec, std::size_t);
+  void handle(const realtime::Frame& frame);
+  void handle_join(const realtime::Frame& frame);
+  void handle_access_token(const realtime::Frame& frame);
+  void end_expired();
+  void fail_join(const std::string& topic, const std::string& reason);
+  void send_text(const realtime::Frame& frame);
+  void queue(std::string data, bool binary);
+  void on_write(boost::beast::error_code ec, std::size_t);
+  void begin_close(boost::beast::websocket::close_code code);
+  void do_close();
+
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  std::shared_ptr<SharedState> state_;
+  realtime::Vsn vsn_;
+  std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
+  std::map<std::string, Join> joins_;  ///< by full topic, "realtime:channel:{id}"
+  bool closed_ = false;
+  std::optional<boost::beast::websocket::close_code> close_code_;
+};
+
+}  // namespace banterly

@@ -1,0 +1,291 @@
+#include "backend/db/migrations.hpp"
+
+#include <string>
+
+namespace banterly::db {
+
+namespace {
+
+// Times are ISO 8601 UTC texts with milliseconds (see util/time.hpp), so they sort as texts, as
+// the clients compare them. Booleans are 0/1 integers. The SQL stays close to what PostgreSQL
+// accepts, except for the full-text index, which lives behind the store's search.
+constexpr std::string_view kInitial = R"sql(
+CREATE TABLE app_user (
+  id TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  password_hash TEXT,
+  full_name TEXT,
+  avatar_url TEXT,
+  provider TEXT NOT NULL DEFAULT 'email',
+  user_metadata TEXT NOT NULL DEFAULT '{}',
+  email_confirmed_at TEXT,
+  last_sign_in_at TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
+CREATE TABLE auth_session (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  method TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  ended_at TEXT
+);
+CREATE INDEX auth_session_user ON auth_session(user_id);
+
+CREATE TABLE refresh_token (
+  token_hash TEXT PRIMARY KEY,
+  session_id TEXT NOT NULL REFERENCES auth_session(id) ON DELETE CASCADE,
+  parent_hash TEXT,
+  revoked INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX refresh_token_session ON refresh_token(session_id);
+
+CREATE TABLE flow_state (
+  id TEXT PRIMARY KEY,
+  provider TEXT NOT NULL,
+  code_challenge TEXT,
+  code_challenge_method TEXT,
+  redirect_to TEXT NOT NULL,
+  user_id TEXT REFERENCES app_user(id) ON DELETE CASCADE,
+  auth_code_hash TEXT UNIQUE,
+  created_at TEXT NOT NULL,
+  used_at TEXT
+);
+
+CREATE TABLE one_time_token (
+  token_hash TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  used_at TEXT
+);
+
+CREATE TABLE space (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  color TEXT NOT NULL DEFAULT 'forest',
+  icon_url TEXT,
+  invite_code TEXT UNIQUE,
+  storage_bytes INTEGER NOT NULL DEFAULT 0,
+  created_by TEXT NOT NULL REFERENCES app_user(id),
+  created_at TEXT NOT NULL
+);
+
+CREATE TABLE space_member (
+  space_id TEXT NOT NULL REFERENCES space(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  role TEXT NOT NULL CHECK (role IN ('owner', 'admin', 'member', 'guest')),
+  joined_at TEXT NOT NULL,
+  PRIMARY KEY (space_id, user_id)
+);
+CREATE INDEX space_member_user ON space_member(user_id);
+
+CREATE TABLE hub (
+  id TEXT PRIMARY KEY,
+  space_id TEXT NOT NULL REFERENCES space(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  visibility TEXT NOT NULL CHECK (visibility IN ('public', 'private')),
+  description TEXT,
+  created_by TEXT NOT NULL REFERENCES app_user(id),
+  created_at TEXT NOT NULL
+);
+CREATE INDEX hub_space ON hub(space_id);
+
+CREATE TABLE hub_member (
+  hub_id TEXT NOT NULL REFERENCES hub(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  added_by TEXT,
+  added_at TEXT NOT NULL,
+  PRIMARY KEY (hub_id, user_id)
+);
+CREATE INDEX hub_member_user ON hub_member(user_id);
+
+CREATE TABLE channel (
+  id TEXT PRIMARY KEY,
+  space_id TEXT NOT NULL REFERENCES space(id) ON DELETE CASCADE,
+  hub_id TEXT REFERENCES hub(id) ON DELETE SET NULL,
+  kind TEXT NOT NULL CHECK (kind IN ('public', 'private', 'dm')),
+  name TEXT,
+  topic TEXT,
+  dm_key TEXT UNIQUE,
+  created_by TEXT NOT NULL REFERENCES app_user(id),
+  created_at TEXT NOT NULL,
+  last_message_at TEXT
+);
+CREATE INDEX channel_space ON channel(space_id);
+CREATE INDEX channel_hub ON channel(hub_id);
+
+CREATE TABLE channel_member (
+  channel_id TEXT NOT NULL REFERENCES channel(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  last_read_at TEXT,
+  last_read_message_id TEXT,
+  unread_count INTEGER NOT NULL DEFAULT 0,
+  mention_count INTEGER NOT NULL DEFAULT 0,
+  notify_level TEXT NOT NULL DEFAULT 'all' CHECK (notify_level IN ('all', 'mentions', 'none')),
+  hidden INTEGER NOT NULL DEFAULT 0,
+  sort_position INTEGER,
+  joined_at TEXT NOT NULL,
+  PRIMARY KEY (channel_id, user_id)
+);
+CREATE INDEX channel_member_user ON channel_member(user_id);
+
+CREATE TABLE message (
+  id TEXT PRIMARY KEY,
+  channel_id TEXT NOT NULL REFERENCES channel(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES app_user(id),
+  body TEXT NOT NULL DEFAULT '',
+  emphasis TEXT CHECK (emphasis IS NULL OR emphasis IN ('highlight', 'banner')),
+  parent_id TEXT REFERENCES message(id) ON DELETE CASCADE,
+  reply_count INTEGER NOT NULL DEFAULT 0,
+  last_reply_at TEXT,
+  recent_reply_user_ids TEXT,
+  created_at TEXT NOT NULL,
+  edited_at TEXT,
+  deleted_at TEXT,
+  client_id TEXT
+);
+CREATE INDEX message_channel_time ON message(channel_id, parent_id, created_at, id);
+CREATE INDEX message_parent_time ON message(parent_id, created_at, id);
+CREATE UNIQUE INDEX message_client ON message(user_id, client_id);
+
+CREATE TABLE message_reaction (
+  message_id TEXT NOT NULL REFERENCES message(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  emoji TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (message_id, user_id, emoji)
+);
+
+CREATE TABLE stored_file (
+  id TEXT PRIMARY KEY,
+  content_type TEXT NOT NULL,
+  filename TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  created_at TEXT NOT NULL
+);
+
+CREATE TABLE message_attachment (
+  id TEXT PRIMARY KEY,
+  message_id TEXT REFERENCES message(id) ON DELETE CASCADE,
+  channel_id TEXT NOT NULL REFERENCES channel(id) ON DELETE CASCADE,
+  uploader_id TEXT NOT NULL REFERENCES app_user(id),
+  filename TEXT NOT NULL,
+  content_type TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  width INTEGER,
+  height INTEGER,
+  thumbnail_content_type TEXT,
+  thumbnail_size INTEGER,
+  file_id TEXT NOT NULL REFERENCES stored_file(id),
+  thumbnail_file_id TEXT REFERENCES stored_file(id),
+  created_at TEXT NOT NULL
+);
+CREATE INDEX message_attachment_message ON message_attachment(message_id);
+
+CREATE TABLE mention (
+  message_id TEXT NOT NULL REFERENCES message(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  PRIMARY KEY (message_id, user_id)
+);
+
+CREATE TABLE notification (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  space_id TEXT REFERENCES space(id) ON DELETE CASCADE,
+  channel_id TEXT REFERENCES channel(id) ON DELETE CASCADE,
+  message_id TEXT REFERENCES message(id) ON DELETE CASCADE,
+  actor_id TEXT REFERENCES app_user(id),
+  created_at TEXT NOT NULL,
+  read_at TEXT
+);
+CREATE INDEX notification_user_time ON notification(user_id, created_at, id);
+
+CREATE TABLE invite (
+  id TEXT PRIMARY KEY,
+  space_id TEXT NOT NULL REFERENCES space(id) ON DELETE CASCADE,
+  email TEXT NOT NULL,
+  role TEXT NOT NULL CHECK (role IN ('admin', 'member', 'guest')),
+  token_hash TEXT NOT NULL UNIQUE,
+  created_by TEXT NOT NULL REFERENCES app_user(id),
+  created_at TEXT NOT NULL,
+  accepted_at TEXT,
+  revoked_at TEXT
+);
+
+CREATE TABLE scheduled_message (
+  id TEXT PRIMARY KEY,
+  channel_id TEXT NOT NULL REFERENCES channel(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  body TEXT NOT NULL,
+  mention_user_ids TEXT NOT NULL DEFAULT '[]',
+  parent_id TEXT REFERENCES message(id) ON DELETE CASCADE,
+  send_at TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX scheduled_message_due ON scheduled_message(send_at);
+
+CREATE TABLE preference (
+  user_id TEXT PRIMARY KEY REFERENCES app_user(id) ON DELETE CASCADE,
+  email_dms INTEGER NOT NULL DEFAULT 1,
+  email_mentions INTEGER NOT NULL DEFAULT 1,
+  digest TEXT NOT NULL DEFAULT 'daily' CHECK (digest IN ('daily', 'off'))
+);
+)sql";
+
+// Full-text index over message bodies and attachment file names, kept in step by triggers.
+constexpr std::string_view kSearch = R"sql(
+CREATE VIRTUAL TABLE message_fts USING fts5(
+  body, content='message', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2');
+CREATE TRIGGER message_fts_insert AFTER INSERT ON message BEGIN
+  INSERT INTO message_fts(rowid, body) VALUES (new.rowid, new.body);
+END;
+CREATE TRIGGER message_fts_delete AFTER DELETE ON message BEGIN
+  INSERT INTO message_fts(message_fts, rowid, body) VALUES ('delete', old.rowid, old.body);
+END;
+CREATE TRIGGER message_fts_update AFTER UPDATE OF body ON message BEGIN
+  INSERT INTO message_fts(message_fts, rowid, body) VALUES ('delete', old.rowid, old.body);
+  INSERT INTO message_fts(rowid, body) VALUES (new.rowid, new.body);
+END;
+
+CREATE VIRTUAL TABLE attachment_fts USING fts5(
+  filename, content='message_attachment', content_rowid='rowid',
+  tokenize='unicode61 remove_diacritics 2');
+CREATE TRIGGER attachment_fts_insert AFTER INSERT ON message_attachment BEGIN
+  INSERT INTO attachment_fts(rowid, filename) VALUES (new.rowid, new.filename);
+END;
+CREATE TRIGGER attachment_fts_delete AFTER DELETE ON message_attachment BEGIN
+  INSERT INTO attachment_fts(attachment_fts, rowid, filename)
+    VALUES ('delete', old.rowid, old.filename);
+END;
+CREATE TRIGGER attachment_fts_update AFTER UPDATE OF filename ON message_attachment BEGIN
+  INSERT INTO attachment_fts(attachment_fts, rowid, filename)
+    VALUES ('delete', old.rowid, old.filename);
+  INSERT INTO attachment_fts(rowid, filename) VALUES (new.rowid, new.filename);
+END;
+)sql";
+
+}  // namespace
+
+const std::vector<Migration>& migrations() {
+  static const std::vector<Migration> kAll = {{1, kInitial}, {2, kSearch}};
+  return kAll;
+}
+
+void migrate(Database& db) {
+  auto stmt = db.prepare("PRAGMA user_version");
+  stmt.step();
+  const auto current = stmt.integer(0);
+  for (const auto& m : migrations()) {
+    if (m.version <= current) continue;
+    Transaction tx(db);
+    db.exec(m.sql);
+    db.exec("PRAGMA user_version = " + std::to_string(m.version));
+    tx.commit();
+  }
+}
+
+}  // namespace banterly::db

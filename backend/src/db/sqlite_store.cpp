@@ -1,0 +1,734 @@
+#include "backend/db/sqlite_store.hpp"
+
+#include <charconv>
+#include <map>
+
+#include "backend/db/migrations.hpp"
+#include "backend/util/crypto.hpp"
+#include "backend/util/time.hpp"
+
+namespace banterly::db {
+
+using hearthkit::Error;
+using hearthkit::Result;
+using nlohmann::json;
+
+namespace {
+
+// The channels user ?1 may read. Members of private channels and direct conversations read
+// them; public channels are read by non-guest members of the space when the hub is public (or
+// missing), and by the hub's members (guests included) otherwise.
+constexpr std::string_view kReadableChannels = R"sql(
+  SELECT c.id FROM channel c
+  JOIN space_member sm ON sm.space_id = c.space_id AND sm.user_id = ?1
+  LEFT JOIN hub h ON h.id = c.hub_id
+  WHERE (c.kind IN ('private', 'dm')
+         AND EXISTS (SELECT 1 FROM channel_member cm WHERE cm.channel_id = c.id AND cm.user_id = ?1))
+     OR (c.kind = 'public'
+         AND ((sm.role <> 'guest' AND (h.id IS NULL OR h.visibility = 'public'))
+              OR (h.id IS NOT NULL AND EXISTS (SELECT 1 FROM hub_member hm
+                                               WHERE hm.hub_id = h.id AND hm.user_id = ?1)))))sql";
+
+enum class ColumnType { Text, Integer, JsonText };
+
+struct Column {
+  const char* name;
+  ColumnType type;
+};
+
+const std::vector<Column> kMessageColumns = {{"id", ColumnType::Text},
+                                             {"channel_id", ColumnType::Text},
+                                             {"user_id", ColumnType::Text},
+                                             {"body", ColumnType::Text},
+                                             {"emphasis", ColumnType::Text},
+                                             {"parent_id", ColumnType::Text},
+                                             {"reply_count", ColumnType::Integer},
+                                             {"last_reply_at", ColumnType::Text},
+                                             {"recent_reply_user_ids", ColumnType::JsonText},
+                                             {"created_at", ColumnType::Text},
+                                             {"edited_at", ColumnType::Text},
+                                             {"deleted_at", ColumnType::Text},
+                                             {"client_id", ColumnType::Text}};
+
+const std::vector<Column> kReactionColumns = {{"message_id", ColumnType::Text},
+                                              {"user_id", ColumnType::Text},
+                                              {"emoji", ColumnType::Text},
+                                              {"created_at", ColumnType::Text}};
+
+const std::vector<Column> kAttachmentColumns = {{"id", ColumnType::Text},
+                                                {"message_id", ColumnType::Text},
+                                                {"channel_id", ColumnType::Text},
+                                                {"filename", ColumnType::Text},
+                                                {"content_type", ColumnType::Text},
+                                                {"size", ColumnType::Integer},
+                                                {"width", ColumnType::Integer},
+                                                {"height", ColumnType::Integer},
+                                                {"thumbnail_content_type", ColumnType::Text},
+                                                {"thumbnail_size", ColumnType::Integer},
+                                                {"created_at", ColumnType::Text}};
+
+const Column* find_column(const std::vector<Column>& cols, const std::string& name) {
+  for (const auto& c : cols) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+json column_value(const Statement& s, int col, ColumnType type) {
+  if (s.is_null(col)) return nullptr;
+  switch (type) {
+    case ColumnType::Integer:
+      return s.integer(col);
+    case ColumnType::JsonText: {
+      auto parsed = json::parse(s.text(col), nullptr, false);
+      return parsed.is_discarded() ? json(nullptr) : parsed;
+    }
+    case ColumnType::Text:
+      break;
+  }
+  return s.text(col);
+}
+
+// Collects SQL text and its bound values; placeholders are numbered so ?1 (the reader) can be
+// reused anywhere.
+struct SqlBuilder {
+  std::string sql;
+  std::vector<Value> values;
+  std::string placeholder(Value v) {
+    values.push_back(std::move(v));
+    return "?" + std::to_string(values.size());
+  }
+};
+
+Result<Value> typed_value(const Column& col, const std::string& text) {
+  if (col.type != ColumnType::Integer) return Value{text};
+  std::int64_t n = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || ptr != text.data() + text.size()) {
+    return Error{"invalid input syntax for type integer: \"" + text + "\""};
+  }
+  return Value{n};
+}
+
+Result<std::string> condition_sql(const rest::Condition& c, SqlBuilder& b) {
+  using Kind = rest::Condition::Kind;
+  if (c.kind == Kind::Leaf) {
+    const auto& f = c.leaf;
+    const Column* col = find_column(kMessageColumns, f.column);
+    if (!col) return Error{"column message." + f.column + " does not exist"};
+    std::string lhs = std::string("m.") + col->name;
+    std::string expr;
+    if (f.op == "is") {
+      const auto& v = f.values.at(0);
+      expr = v == "null" ? lhs + " IS NULL" : lhs + (v == "true" ? " = 1" : " = 0");
+    } else if (f.op == "in") {
+      expr = lhs + " IN (";
+      for (std::size_t i = 0; i < f.values.size(); ++i) {
+        auto v = typed_value(*col, f.values[i]);
+        if (!v) return v.error();
+        expr += (i ? "," : "") + b.placeholder(*v);
+      }
+      expr += ")";
+      if (f.values.empty()) expr = "0";
+    } else if (f.op == "like" || f.op == "ilike") {
+      std::string pattern = f.values.at(0);
+      for (char& ch : pattern) {
+        if (ch == '*') ch = '%';
+      }
+      expr = f.op == "like" ? lhs + " LIKE " + b.placeholder(pattern)
+                            : "lower(" + lhs + ") LIKE lower(" + b.placeholder(pattern) + ")";
+    } else {
+      static const std::map<std::string, std::string> kCompare = {
+          {"eq", "="}, {"neq", "<>"}, {"lt", "<"}, {"lte", "<="}, {"gt", ">"}, {"gte", ">="}};
+      auto v = typed_value(*col, f.values.at(0));
+      if (!v) return v.error();
+      expr = lhs + " " + kCompare.at(f.op) + " " + b.placeholder(*v);
+    }
+    return f.negated ? "NOT (" + expr + ")" : "(" + expr + ")";
+  }
+  if (c.children.empty()) return std::string("1");
+  std::string out = "(";
+  for (std::size_t i = 0; i < c.children.size(); ++i) {
+    auto part = condition_sql(c.children[i], b);
+    if (!part) return part.error();
+    if (i) out += c.kind == Kind::All ? " AND " : " OR ";
+    out += *part;
+  }
+  return out + ")";
+}
+
+UserRecord read_user(const Statement& s) {
+  UserRecord u;
+  u.id = s.text(0);
+  u.email = s.text(1);
+  u.password_hash = s.opt_text(2);
+  u.full_name = s.opt_text(3);
+  u.avatar_url = s.opt_text(4);
+  u.provider = s.text(5);
+  u.user_metadata = json::parse(s.text(6), nullptr, false);
+  if (u.user_metadata.is_discarded()) u.user_metadata = json::object();
+  u.email_confirmed_at = s.opt_text(7);
+  u.last_sign_in_at = s.opt_text(8);
+  u.created_at = s.text(9);
+  u.updated_at = s.text(10);
+  return u;
+}
+
+constexpr std::string_view kUserColumns =
+    "id, email, password_hash, full_name, avatar_url, provider, user_metadata, "
+    "email_confirmed_at, last_sign_in_at, created_at, updated_at";
+
+FlowState read_flow(const Statement& s) {
+  FlowState f;
+  f.id = s.text(0);
+  f.provider = s.text(1);
+  f.code_challenge = s.opt_text(2);
+  f.code_challenge_method = s.opt_text(3);
+  f.redirect_to = s.text(4);
+  f.user_id = s.opt_text(5);
+  f.created_at = s.text(6);
+  f.used_at = s.opt_text(7);
+  return f;
+}
+
+constexpr std::string_view kFlowColumns =
+    "id, provider, code_challenge, code_challenge_method, redirect_to, user_id, created_at, "
+    "used_at";
+
+bool is_search_char(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+}
+
+std::string fts_term(std::string_view text, bool prefix) {
+  bool searchable = false;
+  for (unsigned char c : text) searchable = searchable || is_search_char(c);
+  if (!searchable) return {};
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"')
+      out += "\"\"";
+    else
+      out.push_back(c);
+  }
+  out += "\"";
+  if (prefix) out += "*";
+  return out;
+}
+
+}  // namespace
+
+std::string fts_query(std::string_view text) {
+  std::vector<std::string> terms;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      auto end = text.find('"', i + 1);
+      if (end == std::string_view::npos) end = text.size();
+      auto t = fts_term(text.substr(i + 1, end - i - 1), false);
+      if (!t.empty()) terms.push_back(t);
+      i = end + 1;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+           text[end] != '\r' && text[end] != '"') {
+      ++end;
+    }
+    auto t = fts_term(text.substr(i, end - i), true);
+    if (!t.empty()) terms.push_back(t);
+    i = end;
+  }
+  std::string out;
+  for (const auto& t : terms) out += (out.empty() ? "" : " AND ") + t;
+  return out;
+}
+
+SqliteStore::SqliteStore(const std::string& path) : db_(path) { migrate(db_); }
+
+std::optional<UserRecord> SqliteStore::find_user_by_email(const std::string& email) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare("SELECT " + std::string(kUserColumns) +
+                       " FROM app_user WHERE email = ?1 COLLATE NOCASE");
+  s.bind_all({email});
+  if (!s.step()) return std::nullopt;
+  return read_user(s);
+}
+
+std::optional<UserRecord> SqliteStore::find_user(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare("SELECT " + std::string(kUserColumns) + " FROM app_user WHERE id = ?1");
+  s.bind_all({id});
+  if (!s.step()) return std::nullopt;
+  return read_user(s);
+}
+
+void SqliteStore::insert_user(const UserRecord& u) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("INSERT INTO app_user (" + std::string(kUserColumns) +
+              ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+      .bind_all({u.id, u.email, opt(u.password_hash), opt(u.full_name), opt(u.avatar_url),
+                 u.provider, u.user_metadata.dump(), opt(u.email_confirmed_at),
+                 opt(u.last_sign_in_at), u.created_at, u.updated_at})
+      .run();
+}
+
+void SqliteStore::update_user_sign_in(const std::string& user_id, const std::string& at) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("UPDATE app_user SET last_sign_in_at = ?2, updated_at = ?2 WHERE id = ?1")
+      .bind_all({user_id, at})
+      .run();
+}
+
+void SqliteStore::confirm_user(const std::string& user_id, const std::string& at) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "UPDATE app_user SET email_confirmed_at = coalesce(email_confirmed_at, ?2), "
+         "updated_at = ?2 WHERE id = ?1")
+      .bind_all({user_id, at})
+      .run();
+}
+
+void SqliteStore::set_password(const std::string& user_id, const std::string& password_hash,
+                               const std::string& at) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("UPDATE app_user SET password_hash = ?2, updated_at = ?3 WHERE id = ?1")
+      .bind_all({user_id, password_hash, at})
+      .run();
+}
+
+std::string SqliteStore::create_session(const std::string& user_id, const std::string& method) {
+  std::lock_guard lock(mutex_);
+  auto id = random_uuid();
+  db_.prepare("INSERT INTO auth_session (id, user_id, method, created_at) VALUES (?1, ?2, ?3, ?4)")
+      .bind_all({id, user_id, method, format_iso(now_ms())})
+      .run();
+  return id;
+}
+
+bool SqliteStore::session_active(const std::string& session_id, const std::string& user_id) {
+  std::lock_guard lock(mutex_);
+  auto s =
+      db_.prepare("SELECT 1 FROM auth_session WHERE id = ?1 AND user_id = ?2 AND ended_at IS NULL");
+  s.bind_all({session_id, user_id});
+  return s.step();
+}
+
+void SqliteStore::end_sessions(const std::string& user_id, const std::string& session_id,
+                               SignOutScope scope) {
+  std::lock_guard lock(mutex_);
+  std::string where = scope == SignOutScope::Global  ? "user_id = ?1"
+                      : scope == SignOutScope::Local ? "user_id = ?1 AND id = ?2"
+                                                     : "user_id = ?1 AND id <> ?2";
+  std::vector<Value> values = {user_id};
+  if (scope != SignOutScope::Global) values.push_back(session_id);
+  Transaction tx(db_);
+  auto end = values;
+  end.push_back(format_iso(now_ms()));
+  db_.prepare("UPDATE auth_session SET ended_at = ?" + std::to_string(end.size()) +
+              " WHERE ended_at IS NULL AND " + where)
+      .bind_all(end)
+      .run();
+  db_.prepare(
+         "UPDATE refresh_token SET revoked = 1 WHERE session_id IN "
+         "(SELECT id FROM auth_session WHERE ended_at IS NOT NULL AND " +
+         where + ")")
+      .bind_all(values)
+      .run();
+  tx.commit();
+}
+
+void SqliteStore::insert_refresh_token(const std::string& token_hash, const std::string& session_id,
+                                       const std::optional<std::string>& parent_hash) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO refresh_token (token_hash, session_id, parent_hash, created_at) "
+         "VALUES (?1, ?2, ?3, ?4)")
+      .bind_all({token_hash, session_id, opt(parent_hash), format_iso(now_ms())})
+      .run();
+}
+
+std::optional<RefreshTokenRecord> SqliteStore::find_refresh_token(const std::string& token_hash) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare(
+      "SELECT r.session_id, s.user_id, r.revoked, s.ended_at IS NOT NULL FROM refresh_token r "
+      "JOIN auth_session s ON s.id = r.session_id WHERE r.token_hash = ?1");
+  s.bind_all({token_hash});
+  if (!s.step()) return std::nullopt;
+  return RefreshTokenRecord{s.text(0), s.text(1), s.integer(2) != 0, s.integer(3) != 0};
+}
+
+bool SqliteStore::revoke_refresh_token(const std::string& token_hash) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("UPDATE refresh_token SET revoked = 1 WHERE token_hash = ?1 AND revoked = 0")
+      .bind_all({token_hash})
+      .run();
+  return db_.changes() == 1;
+}
+
+void SqliteStore::insert_flow(const FlowState& f) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("INSERT INTO flow_state (" + std::string(kFlowColumns) +
+              ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+      .bind_all({f.id, f.provider, opt(f.code_challenge), opt(f.code_challenge_method),
+                 f.redirect_to, opt(f.user_id), f.created_at, opt(f.used_at)})
+      .run();
+}
+
+std::optional<FlowState> SqliteStore::find_flow(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare("SELECT " + std::string(kFlowColumns) + " FROM flow_state WHERE id = ?1");
+  s.bind_all({id});
+  if (!s.step()) return std::nullopt;
+  return read_flow(s);
+}
+
+void SqliteStore::complete_flow(const std::string& id, const std::string& user_id,
+                                const std::string& code_hash) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("UPDATE flow_state SET user_id = ?2, auth_code_hash = ?3 WHERE id = ?1")
+      .bind_all({id, user_id, code_hash})
+      .run();
+}
+
+std::optional<FlowState> SqliteStore::take_flow_by_code(const std::string& code_hash) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  auto s = db_.prepare("SELECT " + std::string(kFlowColumns) +
+                       " FROM flow_state WHERE auth_code_hash = ?1 AND used_at IS NULL");
+  s.bind_all({code_hash});
+  if (!s.step()) return std::nullopt;
+  auto flow = read_flow(s);
+  db_.prepare("UPDATE flow_state SET used_at = ?2 WHERE id = ?1")
+      .bind_all({flow.id, format_iso(now_ms())})
+      .run();
+  tx.commit();
+  return flow;
+}
+
+void SqliteStore::insert_one_time_token(const std::string& token_hash, const std::string& user_id,
+                                        const std::string& kind) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO one_time_token (token_hash, user_id, kind, created_at) "
+         "VALUES (?1, ?2, ?3, ?4)")
+      .bind_all({token_hash, user_id, kind, format_iso(now_ms())})
+      .run();
+}
+
+std::optional<std::string> SqliteStore::take_one_time_token(const std::string& token_hash,
+                                                            const std::string& kind,
+                                                            const std::string& not_before) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  auto s = db_.prepare(
+      "SELECT user_id FROM one_time_token WHERE token_hash = ?1 AND kind = ?2 "
+      "AND used_at IS NULL AND created_at >= ?3");
+  s.bind_all({token_hash, kind, not_before});
+  if (!s.step()) return std::nullopt;
+  auto user = s.text(0);
+  db_.prepare("UPDATE one_time_token SET used_at = ?2 WHERE token_hash = ?1")
+      .bind_all({token_hash, format_iso(now_ms())})
+      .run();
+  tx.commit();
+  return user;
+}
+
+bool SqliteStore::can_read_channel(const std::string& user_id, const std::string& channel_id) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare("SELECT 1 WHERE ?2 IN (" + std::string(kReadableChannels) + ")");
+  s.bind_all({user_id, channel_id});
+  return s.step();
+}
+
+bool SqliteStore::is_space_member(const std::string& user_id, const std::string& space_id) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare("SELECT 1 FROM space_member WHERE user_id = ?1 AND space_id = ?2");
+  s.bind_all({user_id, space_id});
+  return s.step();
+}
+
+Result<json> SqliteStore::read_messages(const rest::TableQuery& q, const std::string& user_id) {
+  // Check every name against the known columns before any SQL is formed.
+  std::vector<const Column*> columns;
+  if (q.columns.empty()) {
+    for (const auto& c : kMessageColumns) columns.push_back(&c);
+  }
+  for (const auto& name : q.columns) {
+    const Column* c = find_column(kMessageColumns, name);
+    if (!c) return Error{"column message." + name + " does not exist"};
+    columns.push_back(c);
+  }
+  struct EmbedPlan {
+    std::string table;
+    const std::vector<Column>* all;
+    std::vector<const Column*> columns;
+  };
+  std::vector<EmbedPlan> embeds;
+  for (const auto& e : q.embeds) {
+    const std::vector<Column>* all = e.table == "message_reaction"     ? &kReactionColumns
+                                     : e.table == "message_attachment" ? &kAttachmentColumns
+                                                                       : nullptr;
+    if (!all) {
+      return Error{"Could not find a relationship between 'message' and '" + e.table +
+                   "' in the schema cache"};
+    }
+    EmbedPlan plan{e.table, all, {}};
+    if (e.columns.empty()) {
+      for (const auto& c : *all) plan.columns.push_back(&c);
+    }
+    for (const auto& name : e.columns) {
+      const Column* c = find_column(*all, name);
+      if (!c) return Error{"column " + e.table + "." + name + " does not exist"};
+      plan.columns.push_back(c);
+    }
+    embeds.push_back(std::move(plan));
+  }
+
+  SqlBuilder b;
+  b.placeholder(user_id);
+  b.sql = "SELECT m.id";
+  for (const auto* c : columns) b.sql += std::string(", m.") + c->name;
+  b.sql += " FROM message m WHERE m.channel_id IN (" + std::string(kReadableChannels) + ")";
+  auto where = condition_sql(q.where, b);
+  if (!where) return where.error();
+  b.sql += " AND " + *where;
+  if (!q.order.empty()) {
+    b.sql += " ORDER BY ";
+    for (std::size_t i = 0; i < q.order.size(); ++i) {
+      const auto& o = q.order[i];
+      const Column* c = find_column(kMessageColumns, o.column);
+      if (!c) return Error{"column message." + o.column + " does not exist"};
+      // PostgreSQL's defaults: NULLs last when ascending, first when descending.
+      bool nulls_first = o.nulls_first.value_or(!o.ascending);
+      b.sql += std::string(i ? ", " : "") + "m." + c->name + (o.ascending ? " ASC" : " DESC") +
+               (nulls_first ? " NULLS FIRST" : " NULLS LAST");
+    }
+  }
+  constexpr long kMaxRows = 1000;
+  b.sql += " LIMIT " + b.placeholder(std::int64_t{std::min(q.limit.value_or(kMaxRows), kMaxRows)});
+  b.sql += " OFFSET " + b.placeholder(std::int64_t{q.offset.value_or(0)});
+
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare(b.sql);
+  s.bind_all(b.values);
+  json rows = json::array();
+  json ids = json::array();
+  while (s.step()) {
+    json row = json::object();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      row[columns[i]->name] = column_value(s, static_cast<int>(i + 1), columns[i]->type);
+    }
+    for (const auto& e : embeds) row[e.table] = json::array();
+    ids.push_back(s.text(0));
+    rows.push_back(std::move(row));
+  }
+  if (rows.empty() || embeds.empty()) return rows;
+
+  std::map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < ids.size(); ++i) index[ids[i].get<std::string>()] = i;
+  for (const auto& e : embeds) {
+    std::string sql = "SELECT message_id";
+    for (const auto* c : e.columns) sql += std::string(", ") + c->name;
+    sql += " FROM " + e.table +
+           " WHERE message_id IN (SELECT value FROM json_each(?1)) ORDER BY created_at, rowid";
+    auto es = db_.prepare(sql);
+    es.bind_all({ids.dump()});
+    while (es.step()) {
+      json item = json::object();
+      for (std::size_t i = 0; i < e.columns.size(); ++i) {
+        item[e.columns[i]->name] = column_value(es, static_cast<int>(i + 1), e.columns[i]->type);
+      }
+      rows[index.at(es.text(0))][e.table].push_back(std::move(item));
+    }
+  }
+  return rows;
+}
+
+json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_id) {
+  json out = json::array();
+  auto match = fts_query(a.query);
+  if (match.empty()) return out;
+  std::string sql =
+      "SELECT m.id, m.channel_id, c.name, m.parent_id, m.user_id, u.full_name, m.created_at, "
+      "m.rowid, m.body FROM message m JOIN channel c ON c.id = m.channel_id "
+      "JOIN app_user u ON u.id = m.user_id "
+      "WHERE c.space_id = ?2 AND m.deleted_at IS NULL AND m.channel_id IN (" +
+      std::string(kReadableChannels) +
+      ") AND (m.rowid IN (SELECT rowid FROM message_fts WHERE message_fts MATCH ?3) "
+      "  OR EXISTS (SELECT 1 FROM message_attachment a WHERE a.message_id = m.id AND a.rowid IN "
+      "    (SELECT rowid FROM attachment_fts WHERE attachment_fts MATCH ?3))) "
+      "AND (?4 IS NULL OR m.channel_id = ?4) AND (?5 IS NULL OR m.user_id = ?5) "
+      "AND (?6 IS NULL OR m.created_at >= ?6) AND (?7 IS NULL OR m.created_at < ?7) "
+      "AND (?8 IS NULL OR m.created_at < ?8 OR (m.created_at = ?8 AND m.id < ?9)) "
+      "ORDER BY m.created_at DESC, m.id DESC LIMIT ?10";
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare(sql);
+  s.bind_all({user_id, a.space_id, match, opt(a.conversation_id), opt(a.sender_id), opt(a.after),
+              opt(a.before), a.cursor ? Value{a.cursor->first} : Value{nullptr},
+              a.cursor ? Value{a.cursor->second} : Value{nullptr}, std::int64_t{a.limit}});
+  while (s.step()) {
+    json row;
+    row["id"] = s.text(0);
+    row["conversation_id"] = s.text(1);
+    row["conversation_name"] = s.is_null(2) ? json(nullptr) : json(s.text(2));
+    row["parent_id"] = s.is_null(3) ? json(nullptr) : json(s.text(3));
+    row["user_id"] = s.text(4);
+    row["sender_name"] = s.is_null(5) ? json(nullptr) : json(s.text(5));
+    row["created_at"] = s.text(6);
+    auto hl = db_.prepare(
+        "SELECT highlight(message_fts, 0, char(57344), char(57345)) FROM message_fts "
+        "WHERE message_fts MATCH ?1 AND rowid = ?2");
+    hl.bind_all({match, s.integer(7)});
+    row["highlighted"] = hl.step() ? hl.text(0) : s.text(8);
+    auto files = db_.prepare(
+        "SELECT a.filename FROM message_attachment a WHERE a.message_id = ?2 AND a.rowid IN "
+        "(SELECT rowid FROM attachment_fts WHERE attachment_fts MATCH ?1) "
+        "ORDER BY a.created_at, a.rowid");
+    files.bind_all({match, s.text(0)});
+    row["matched_files"] = json::array();
+    while (files.step()) row["matched_files"].push_back(files.text(0));
+    row["next_cursor"] = base64url_encode(json::array({s.text(6), s.text(0)}).dump());
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+void SqliteStore::insert_stored_file(const StoredFile& f) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
+         "VALUES (?1, ?2, ?3, ?4, ?5)")
+      .bind_all({f.id, f.content_type, f.filename, f.size, f.created_at})
+      .run();
+}
+
+std::optional<StoredFile> SqliteStore::find_stored_file(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare(
+      "SELECT id, content_type, filename, size, created_at FROM stored_file WHERE id = ?1");
+  s.bind_all({id});
+  if (!s.step()) return std::nullopt;
+  return StoredFile{s.text(0), s.text(1), s.text(2), s.integer(3), s.text(4)};
+}
+
+void SqliteStore::insert_space(const SpaceRecord& sp) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO space (id, name, color, invite_code, created_by, created_at) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .bind_all({sp.id, sp.name, sp.color, opt(sp.invite_code), sp.created_by, sp.created_at})
+      .run();
+}
+
+void SqliteStore::insert_space_member(const std::string& space_id, const std::string& user_id,
+                                      const std::string& role) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO space_member (space_id, user_id, role, joined_at) VALUES (?1, ?2, ?3, ?4)")
+      .bind_all({space_id, user_id, role, format_iso(now_ms())})
+      .run();
+}
+
+void SqliteStore::insert_hub(const HubRecord& h) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO hub (id, space_id, name, visibility, description, created_by, created_at) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+      .bind_all(
+          {h.id, h.space_id, h.name, h.visibility, opt(h.description), h.created_by, h.created_at})
+      .run();
+}
+
+void SqliteStore::insert_hub_member(const std::string& hub_id, const std::string& user_id) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("INSERT INTO hub_member (hub_id, user_id, added_at) VALUES (?1, ?2, ?3)")
+      .bind_all({hub_id, user_id, format_iso(now_ms())})
+      .run();
+}
+
+void SqliteStore::insert_channel(const ChannelRecord& c) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO channel (id, space_id, hub_id, kind, name, topic, dm_key, created_by, "
+         "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+      .bind_all({c.id, c.space_id, opt(c.hub_id), c.kind, opt(c.name), opt(c.topic), opt(c.dm_key),
+                 c.created_by, c.created_at})
+      .run();
+}
+
+void SqliteStore::insert_channel_member(const std::string& channel_id, const std::string& user_id) {
+  std::lock_guard lock(mutex_);
+  db_.prepare("INSERT INTO channel_member (channel_id, user_id, joined_at) VALUES (?1, ?2, ?3)")
+      .bind_all({channel_id, user_id, format_iso(now_ms())})
+      .run();
+}
+
+void SqliteStore::insert_message(const MessageRecord& m) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  db_.prepare(
+         "INSERT INTO message (id, channel_id, user_id, body, emphasis, parent_id, created_at, "
+         "client_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+      .bind_all({m.id, m.channel_id, m.user_id, m.body, opt(m.emphasis), opt(m.parent_id),
+                 m.created_at, opt(m.client_id)})
+      .run();
+  if (m.parent_id) {
+    // The root keeps its reply count, the newest reply time and up to three recent repliers,
+    // newest first.
+    db_.prepare(R"sql(
+      UPDATE message SET
+        reply_count = (SELECT count(*) FROM message r WHERE r.parent_id = ?1),
+        last_reply_at = (SELECT max(created_at) FROM message r WHERE r.parent_id = ?1),
+        recent_reply_user_ids = (SELECT json_group_array(user_id) FROM (
+          SELECT user_id, max(created_at) AS t FROM message r WHERE r.parent_id = ?1
+          GROUP BY user_id ORDER BY t DESC LIMIT 3))
+      WHERE id = ?1)sql")
+        .bind_all({*m.parent_id})
+        .run();
+  }
+  db_.prepare(
+         "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
+         "WHERE id = ?1")
+      .bind_all({m.channel_id, m.created_at})
+      .run();
+  tx.commit();
+}
+
+void SqliteStore::insert_reaction(const std::string& message_id, const std::string& user_id,
+                                  const std::string& emoji) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT OR IGNORE INTO message_reaction (message_id, user_id, emoji, created_at) "
+         "VALUES (?1, ?2, ?3, ?4)")
+      .bind_all({message_id, user_id, emoji, format_iso(now_ms())})
+      .run();
+}
+
+void SqliteStore::insert_attachment(const AttachmentRecord& a) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
+         "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
+         "thumbnail_file_id, created_at) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
+      .bind_all({a.id, opt(a.message_id), a.channel_id, a.uploader_id, a.filename, a.content_type,
+                 a.size, a.width ? Value{*a.width} : Value{nullptr},
+                 a.height ? Value{*a.height} : Value{nullptr}, opt(a.thumbnail_content_type),
+                 a.thumbnail_size ? Value{*a.thumbnail_size} : Value{nullptr}, a.file_id,
+                 opt(a.thumbnail_file_id), a.created_at})
+      .run();
+}
+
+bool SqliteStore::empty() {
+  std::lock_guard lock(mutex_);
+  auto s = db_.prepare("SELECT count(*) FROM app_user");
+  s.step();
+  return s.integer(0) == 0;
+}
+
+}  // namespace banterly::db

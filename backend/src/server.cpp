@@ -1,0 +1,206 @@
+#include "backend/server.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "backend/auth/auth_service.hpp"
+#include "backend/db/sqlite_store.hpp"
+#include "backend/listener.hpp"
+#include "backend/rest/rest_service.hpp"
+#include "backend/seed/seed.hpp"
+#include "backend/storage/file_store.hpp"
+#include "backend/util/crypto.hpp"
+#include "backend/util/time.hpp"
+
+namespace banterly {
+
+namespace net = boost::asio;
+using hearthkit::Error;
+
+namespace {
+
+void log_line(const nlohmann::json& line) { std::cout << line.dump() << '\n' << std::flush; }
+
+// Everything one running backend owns, built in dependency order.
+struct Backend {
+  explicit Backend(const Config& c, const std::string& secret)
+      : config(c),
+        store((c.data_dir / "banterly.db").string()),
+        tokens(store, secret, config),
+        files(config, store, secret) {}
+
+  Config config;
+  db::SqliteStore store;
+  auth::TokenService tokens;
+  storage::FileStore files;
+};
+
+}  // namespace
+
+hearthkit::Status prepare_data_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return Error{"cannot create the data folder " + dir.string() + ": " + ec.message()};
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, ec);
+  return hearthkit::success();
+}
+
+hearthkit::Result<std::string> load_or_create_secret(const std::filesystem::path& dir) {
+  auto path = dir / "signing-secret";
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    auto secret = random_token(48);
+    bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    if (!ok) {
+      std::filesystem::remove(path);
+      return Error{"cannot write the signing secret in " + dir.string()};
+    }
+  } else if (errno != EEXIST) {
+    return Error{"cannot create the signing secret in " + dir.string()};
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 077) != 0) {
+    return Error{"the signing secret " + path.string() +
+                 " must be readable by its owner only (chmod 600)"};
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string secret((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (secret.size() < 32) return Error{"the signing secret in " + dir.string() + " is damaged"};
+  return secret;
+}
+
+int run_seed(const Config& config) {
+  if (auto st = prepare_data_dir(config.data_dir); !st) {
+    std::cerr << "banterly-backend: " << st.error().message << '\n';
+    return 1;
+  }
+  auto secret = load_or_create_secret(config.data_dir);
+  if (!secret) {
+    std::cerr << "banterly-backend: " << secret.error().message << '\n';
+    return 1;
+  }
+  Backend backend(config, *secret);
+  bool seeded = seed::seed_demo(backend.store, backend.files);
+  log_line({{"time", format_iso(now_ms())},
+            {"event", seeded ? "seeded" : "seed skipped: the database already has users"}});
+  return 0;
+}
+
+int serve(const Config& config) {
+  if (auto st = prepare_data_dir(config.data_dir); !st) {
+    std::cerr << "banterly-backend: " << st.error().message << '\n';
+    return 1;
+  }
+  auto secret = load_or_create_secret(config.data_dir);
+  if (!secret) {
+    std::cerr << "banterly-backend: " << secret.error().message << '\n';
+    return 1;
+  }
+  net::ip::tcp::endpoint endpoint;
+  boost::system::error_code address_error;
+  auto address = net::ip::make_address(config.host, address_error);
+  if (address_error) {
+    std::cerr << "banterly-backend: --host " << config.host << " is not an IP address\n";
+    return 1;
+  }
+  endpoint = {address, config.port};
+
+  net::io_context ioc(config.threads);
+  auto backend = std::make_unique<Backend>(config, *secret);
+  auto state = std::make_shared<SharedState>(backend->config, backend->store, backend->tokens);
+  auth::AuthService auth(backend->config, backend->store, backend->tokens);
+  rest::RestService rest(backend->store);
+  auth.register_routes(state->router());
+  rest.register_routes(state->router());
+  backend->files.register_routes(state->router());
+  // Upgrades are taken over before routing; a plain request here gets a clear answer.
+  state->router()
+      .scope("/realtime/v1", http::ErrorStyle::Function)
+      .add(http::bhttp::verb::get, "/websocket", http::Access::ApiKey, [](http::RequestContext&) {
+        return http::error_response(http::ErrorStyle::Function, http::bhttp::status::bad_request,
+                                    "websocket_expected",
+                                    "Connect with a WebSocket upgrade and vsn 1.0.0 or 2.0.0.");
+      });
+  if (config.test_hooks) {
+    // Lets end-to-end tests announce events before the chat service exists to do so.
+    state->router()
+        .scope("/_test", http::ErrorStyle::Function)
+        .add(http::bhttp::verb::post, "/publish", http::Access::ApiKey,
+             [&state](http::RequestContext& ctx) {
+               auto body = nlohmann::json::parse(ctx.request.body(), nullptr, false);
+               if (!body.is_object() || !body.value("topic", nlohmann::json()).is_string() ||
+                   !body.value("event", nlohmann::json()).is_string()) {
+                 return http::error_response(http::ErrorStyle::Function,
+                                             http::bhttp::status::bad_request, "bad_json",
+                                             "Send topic, event and payload.");
+               }
+               state->publish(body["topic"], body["event"],
+                              body.value("payload", nlohmann::json::object()));
+               return http::json_response(http::bhttp::status::ok, {{"ok", true}});
+             });
+  }
+  // The chat service registers its routes here, under "/functions/v1/chat", and receives
+  // `*state` as its realtime::Publisher.
+
+  std::shared_ptr<Listener> listener;
+  try {
+    listener = std::make_shared<Listener>(ioc, endpoint, state);
+  } catch (const boost::system::system_error& e) {
+    std::cerr << "banterly-backend: cannot listen on " << config.host << ":" << config.port << ": "
+              << e.code().message() << '\n';
+    return 1;
+  }
+  // Port 0 picks a free port; links and token issuers must carry the real one.
+  backend->config.port = listener->port();
+  if (config.seed && seed::seed_demo(backend->store, backend->files)) {
+    log_line({{"time", format_iso(now_ms())}, {"event", "seeded"}});
+  }
+
+  net::signal_set signals(ioc, SIGINT, SIGTERM);
+  net::steady_timer drain_timer(ioc);
+  auto stop_deadline = std::chrono::steady_clock::now();
+  std::function<void()> wait_for_drain;
+  wait_for_drain = [&] {
+    // In-flight requests finish; after ten seconds whatever is left is cut off.
+    if (state->open_connections() == 0 || std::chrono::steady_clock::now() >= stop_deadline) {
+      ioc.stop();
+      return;
+    }
+    drain_timer.expires_after(std::chrono::milliseconds(50));
+    drain_timer.async_wait([&](boost::system::error_code) { wait_for_drain(); });
+  };
+  signals.async_wait([&](boost::system::error_code ec, int) {
+    if (ec) return;
+    log_line({{"time", format_iso(now_ms())}, {"event", "stopping"}});
+    listener->stop();
+    state->shutdown();
+    stop_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    wait_for_drain();
+  });
+
+  listener->run();
+  log_line({{"time", format_iso(now_ms())},
+            {"event", "listening"},
+            {"url", backend->config.base_url()},
+            {"data", config.data_dir.string()}});
+
+  std::vector<std::thread> workers;
+  for (int i = 1; i < config.threads; ++i) workers.emplace_back([&ioc] { ioc.run(); });
+  ioc.run();
+  for (auto& t : workers) t.join();
+  log_line({{"time", format_iso(now_ms())}, {"event", "stopped"}});
+  return 0;
+}
+
+}  // namespace banterly

@@ -1,0 +1,220 @@
+#include "backend/shared_state.hpp"
+
+#include <iostream>
+
+#include "backend/db/database.hpp"
+#include "backend/http_session.hpp"
+#include "backend/util/text.hpp"
+#include "backend/util/time.hpp"
+#include "backend/websocket_session.hpp"
+
+namespace banterly {
+
+namespace bhttp = http::bhttp;
+using nlohmann::json;
+
+bool split_target(boost::beast::string_view target, std::string& path, std::string& query) {
+  std::string_view t(target.data(), target.size());
+  auto q = t.find('?');
+  auto decoded = percent_decode(t.substr(0, q), false);
+  if (!decoded || decoded->empty() || decoded->front() != '/' ||
+      decoded->find('\0') != std::string::npos) {
+    return false;
+  }
+  path = std::move(*decoded);
+  query = q == std::string_view::npos ? "" : std::string(t.substr(q + 1));
+  return true;
+}
+
+bool SharedState::origin_allowed(const std::string& origin) {
+  if (origin == "hearthkit://localhost") return true;
+  for (std::string_view base : {"http://127.0.0.1", "http://localhost"}) {
+    if (origin == base) return true;
+    if (origin.rfind(std::string(base) + ":", 0) == 0) {
+      auto port = std::string_view(origin).substr(base.size() + 1);
+      if (!port.empty() && port.size() <= 5 &&
+          port.find_first_not_of("0123456789") == std::string_view::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::size_t SharedState::body_limit_for(bhttp::verb method,
+                                        boost::beast::string_view target) const {
+  std::string path, query;
+  if (!split_target(target, path, query)) return config_.body_limit;
+  auto m = router_.find(method, path);
+  if (m.route && m.route->body_limit) return m.route->body_limit;
+  return config_.body_limit;
+}
+
+void SharedState::log_access(const std::string& method, const std::string& target, unsigned status,
+                             long long ms, const std::string& remote) {
+  // Query strings carry codes and signatures; only the path is logged.
+  auto path = target.substr(0, target.find('?'));
+  json line = {{"time", format_iso(now_ms())},
+               {"method", method},
+               {"path", path},
+               {"status", status},
+               {"ms", ms},
+               {"remote", remote}};
+  std::lock_guard lock(log_mutex_);
+  std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+http::Response SharedState::handle(const http::Request& req, const std::string& remote) {
+  std::string path, query;
+  http::Response res;
+  auto origin = std::string(req[bhttp::field::origin]);
+  bool cors = !origin.empty() && origin_allowed(origin);
+  if (!split_target(req.target(), path, query)) {
+    res = http::error_response(http::ErrorStyle::Function, bhttp::status::bad_request,
+                               "bad_request", "The request path could not be read.");
+  } else if (req.method() == bhttp::verb::options) {
+    res = http::Response{bhttp::status::no_content, 11};
+    if (cors) {
+      res.set(bhttp::field::access_control_allow_methods, "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+      res.set(bhttp::field::access_control_allow_headers,
+              "authorization, apikey, content-type, x-client-info, x-supabase-api-version, "
+              "accept, accept-profile, content-profile, prefer, range, x-retry-count");
+      res.set(bhttp::field::access_control_max_age, "600");
+    }
+  } else {
+    res = dispatch(req, path, query, remote);
+  }
+  if (cors) {
+    res.set(bhttp::field::access_control_allow_origin, origin);
+    res.set(bhttp::field::access_control_expose_headers,
+            "content-range, content-disposition, x-supabase-api-version");
+  }
+  res.set(bhttp::field::vary, "Origin");
+  res.set(bhttp::field::server, "banterly-backend");
+  res.prepare_payload();
+  return res;
+}
+
+http::Response SharedState::dispatch(const http::Request& req, const std::string& path,
+                                     const std::string& query, const std::string& remote) {
+  const auto style = router_.style_for(path);
+  auto match = router_.find(req.method(), path);
+  if (!match.route) {
+    if (match.path_known) {
+      return http::error_response(style, bhttp::status::method_not_allowed, "method_not_allowed",
+                                  "This method is not allowed here.");
+    }
+    return http::error_response(style, bhttp::status::not_found, "not_found",
+                                "Nothing is here: " + path);
+  }
+  const auto& route = *match.route;
+  auto params = parse_query(query);
+  if (!params) {
+    return http::error_response(route.style, bhttp::status::bad_request, "bad_request",
+                                "The query string could not be read.");
+  }
+  http::RequestContext ctx{req,          path,  std::move(*params), std::move(match.params),
+                           std::nullopt, remote};
+  if (route.access != http::Access::Open) {
+    auto key = ctx.header("apikey");
+    if (key.empty()) {
+      return http::error_response(route.style, bhttp::status::unauthorized, "no_api_key",
+                                  "No API key found in request");
+    }
+    if (!constant_time_equal(key, config_.publishable_key)) {
+      return http::error_response(route.style, bhttp::status::unauthorized, "invalid_api_key",
+                                  "Invalid API key");
+    }
+  }
+  if (route.access == http::Access::User) {
+    auto header = ctx.header("authorization");
+    constexpr std::string_view kBearer = "Bearer ";
+    if (header.size() <= kBearer.size() ||
+        ascii_lower(header.substr(0, kBearer.size())) != "bearer ") {
+      return http::error_response(route.style, bhttp::status::unauthorized, "no_authorization",
+                                  "This endpoint requires a valid Bearer token");
+    }
+    auto token = header.substr(kBearer.size());
+    if (token == config_.publishable_key) {
+      return http::error_response(route.style, bhttp::status::unauthorized, "no_authorization",
+                                  "This endpoint requires a signed-in user");
+    }
+    auto verified = tokens_.verify(token);
+    if (auto* err = std::get_if<auth::TokenError>(&verified)) {
+      auto status = err->problem == auth::TokenProblem::SessionEnded ? bhttp::status::forbidden
+                                                                     : bhttp::status::unauthorized;
+      auto code =
+          err->problem == auth::TokenProblem::SessionEnded ? "session_not_found" : "bad_jwt";
+      return http::error_response(route.style, status, code, err->message);
+    }
+    ctx.user = std::get<http::AuthUser>(std::move(verified));
+  }
+  try {
+    return route.handler(ctx);
+  } catch (const std::exception& e) {
+    {
+      std::lock_guard lock(log_mutex_);
+      std::cerr << json{{"time", format_iso(now_ms())}, {"error", e.what()}, {"path", path}}.dump(
+                       -1, ' ', false, json::error_handler_t::replace)
+                << '\n';
+    }
+    return http::error_response(route.style, bhttp::status::internal_server_error,
+                                "unexpected_failure", "Something went wrong on the server.");
+  }
+}
+
+void SharedState::join(HttpSession* s) {
+  std::lock_guard lock(mutex_);
+  http_sessions_.insert(s);
+}
+
+void SharedState::leave(HttpSession* s) {
+  std::lock_guard lock(mutex_);
+  http_sessions_.erase(s);
+}
+
+void SharedState::join(WebsocketSession* s) {
+  std::lock_guard lock(mutex_);
+  ws_sessions_.insert(s);
+}
+
+void SharedState::leave(WebsocketSession* s) {
+  std::lock_guard lock(mutex_);
+  ws_sessions_.erase(s);
+}
+
+void SharedState::publish(const std::string& topic, const std::string& event, const json& payload) {
+  std::vector<std::weak_ptr<WebsocketSession>> targets;
+  {
+    std::lock_guard lock(mutex_);
+    targets.reserve(ws_sessions_.size());
+    for (auto* s : ws_sessions_) targets.emplace_back(s->weak_from_this());
+  }
+  for (const auto& weak : targets) {
+    if (auto s = weak.lock()) s->deliver(topic, event, payload);
+  }
+}
+
+std::size_t SharedState::open_connections() {
+  std::lock_guard lock(mutex_);
+  return http_sessions_.size() + ws_sessions_.size();
+}
+
+void SharedState::shutdown() {
+  stopping_ = true;
+  std::vector<std::weak_ptr<HttpSession>> http;
+  std::vector<std::weak_ptr<WebsocketSession>> ws;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto* s : http_sessions_) http.emplace_back(s->weak_from_this());
+    for (auto* s : ws_sessions_) ws.emplace_back(s->weak_from_this());
+  }
+  for (const auto& weak : http) {
+    if (auto s = weak.lock()) s->stop();
+  }
+  for (const auto& weak : ws) {
+    if (auto s = weak.lock()) s->stop();
+  }
+}
+
+}  // namespace banterly

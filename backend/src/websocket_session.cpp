@@ -1,0 +1,234 @@
+#include "backend/websocket_session.hpp"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+
+#include "backend/realtime/topic_access.hpp"
+#include "backend/util/text.hpp"
+#include "backend/util/time.hpp"
+
+namespace banterly {
+
+namespace beast = boost::beast;
+namespace net = boost::asio;
+namespace websocket = beast::websocket;
+using nlohmann::json;
+using realtime::Frame;
+
+namespace {
+constexpr std::string_view kPrefix = "realtime:";
+constexpr std::size_t kMaxMessage = 64 * 1024;
+constexpr std::size_t kMaxQueue = 1024;
+
+std::string sub_topic(const std::string& topic) {
+  return topic.rfind(kPrefix, 0) == 0 ? topic.substr(kPrefix.size()) : topic;
+}
+}  // namespace
+
+WebsocketSession::WebsocketSession(net::ip::tcp::socket&& socket,
+                                   std::shared_ptr<SharedState> state, realtime::Vsn vsn)
+    : ws_(std::move(socket)), state_(std::move(state)), vsn_(vsn) {}
+
+WebsocketSession::~WebsocketSession() { state_->leave(this); }
+
+void WebsocketSession::run(http::bhttp::request<http::bhttp::string_body> request) {
+  auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+  // Clients heartbeat every 25 seconds; a connection silent for a minute is gone.
+  timeouts.idle_timeout = std::chrono::seconds(60);
+  timeouts.keep_alive_pings = true;
+  ws_.set_option(timeouts);
+  ws_.read_message_max(kMaxMessage);
+  ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+    res.set(http::bhttp::field::server, "banterly-backend");
+  }));
+  auto req = std::make_shared<http::bhttp::request<http::bhttp::string_body>>(std::move(request));
+  net::dispatch(ws_.get_executor(), [self = shared_from_this(), req] {
+    self->ws_.async_accept(*req, [self, req](beast::error_code ec) { self->on_accept(ec); });
+  });
+}
+
+void WebsocketSession::on_accept(beast::error_code ec) {
+  if (ec) return;
+  state_->join(this);
+  do_read();
+}
+
+void WebsocketSession::stop() {
+  net::post(ws_.get_executor(), [self = shared_from_this()] {
+    if (self->closed_) return;
+    self->begin_close(websocket::close_code::going_away);
+  });
+}
+
+void WebsocketSession::do_read() {
+  ws_.async_read(buffer_,
+                 beast::bind_front_handler(&WebsocketSession::on_read, shared_from_this()));
+}
+
+void WebsocketSession::on_read(beast::error_code ec, std::size_t) {
+  if (ec) {
+    closed_ = true;
+    return;
+  }
+  if (ws_.got_text()) {
+    auto text = beast::buffers_to_string(buffer_.data());
+    if (auto frame = realtime::decode_text(text, vsn_)) handle(*frame);
+  }
+  // Binary frames from clients are broadcasts to other clients, which this server does not
+  // relay: only the server announces changes.
+  buffer_.consume(buffer_.size());
+  do_read();
+}
+
+void WebsocketSession::handle(const Frame& f) {
+  if (f.topic == "phoenix" && f.event == "heartbeat") {
+    end_expired();
+    return send_text(realtime::reply(f, true, json::object()));
+  }
+  if (f.event == "phx_join") return handle_join(f);
+  auto it = joins_.find(f.topic);
+  if (it == joins_.end()) {
+    if (f.ref) send_text(realtime::reply(f, false, {{"reason", "unmatched topic"}}));
+    return;
+  }
+  if (f.event == "phx_leave") {
+    joins_.erase(it);
+    return send_text(realtime::reply(f, true, json::object()));
+  }
+  if (f.event == "access_token") return handle_access_token(f);
+  if (f.ref) {
+    send_text(realtime::reply(
+        f, false, {{"reason", "Unauthorized: clients may not " + f.event + " on this topic"}}));
+  }
+}
+
+void WebsocketSession::handle_join(const Frame& f) {
+  auto refuse = [&](const std::string& reason) {
+    joins_.erase(f.topic);
+    send_text(realtime::reply(f, false, {{"reason", reason}}));
+  };
+  const auto& config = f.payload.value("config", json::object());
+  if (!config.is_object() || !config.value("private", false)) {
+    return refuse("Unauthorized: only private topics are served; join with config.private");
+  }
+  auto token = f.payload.value("access_token", json());
+  if (!token.is_string() || token.get<std::string>() == state_->config().publishable_key) {
+    return refuse("Unauthorized: sign in to join private topics");
+  }
+  auto verified = state_->tokens().verify(token.get<std::string>());
+  if (auto* err = std::get_if<auth::TokenError>(&verified)) {
+    return refuse("Unauthorized: " + err->message);
+  }
+  const auto& user = std::get<http::AuthUser>(verified);
+  auto allowed = realtime::authorize_topic(state_->store(), user.id, sub_topic(f.topic));
+  if (!allowed) return refuse(allowed.error().message);
+  joins_[f.topic] = Join{f.join_ref, user.id, user.claims.value("exp", std::int64_t{0})};
+  send_text(realtime::reply(f, true, json::object()));
+}
+
+void WebsocketSession::handle_access_token(const Frame& f) {
+  auto& join = joins_.at(f.topic);
+  auto token = f.payload.value("access_token", json());
+  if (!token.is_string()) return;
+  auto verified = state_->tokens().verify(token.get<std::string>());
+  if (auto* err = std::get_if<auth::TokenError>(&verified)) {
+    return fail_join(f.topic, "Unauthorized: " + err->message);
+  }
+  const auto& user = std::get<http::AuthUser>(verified);
+  if (user.id != join.user_id) {
+    return fail_join(f.topic, "Unauthorized: the access token belongs to another user");
+  }
+  join.expires_at_s = user.claims.value("exp", std::int64_t{0});
+  if (f.ref) send_text(realtime::reply(f, true, json::object()));
+}
+
+void WebsocketSession::end_expired() {
+  const auto now_s = now_ms() / 1000;
+  std::vector<std::string> expired;
+  for (const auto& [topic, join] : joins_) {
+    if (join.expires_at_s <= now_s) expired.push_back(topic);
+  }
+  for (const auto& topic : expired) fail_join(topic, "Unauthorized: access token has expired");
+}
+
+void WebsocketSession::fail_join(const std::string& topic, const std::string& reason) {
+  auto it = joins_.find(topic);
+  if (it == joins_.end()) return;
+  auto join_ref = it->second.join_ref;
+  joins_.erase(it);
+  // The client marks the channel errored and rejoins with its newest token; a join with a bad
+  // token is then refused with a message naming the reason.
+  send_text(Frame{join_ref, join_ref, topic, "phx_error", {{"reason", reason}}});
+}
+
+void WebsocketSession::deliver(const std::string& topic, const std::string& event,
+                               const json& payload) {
+  net::post(ws_.get_executor(), [self = shared_from_this(), topic, event, payload] {
+    auto full = std::string(kPrefix) + topic;
+    auto it = self->joins_.find(full);
+    if (it == self->joins_.end() || self->closed_) return;
+    if (it->second.expires_at_s <= now_ms() / 1000) {
+      return self->fail_join(full, "Unauthorized: access token has expired");
+    }
+    // Rights may have changed since the join (removed from a channel): check again.
+    if (!realtime::authorize_topic(self->state_->store(), it->second.user_id, topic)) {
+      return self->fail_join(full, "Unauthorized: access to this topic was withdrawn");
+    }
+    if (self->vsn_ == realtime::Vsn::V2 && full.size() <= 255 && event.size() <= 255) {
+      self->queue(realtime::encode_binary_broadcast(full, event, payload), true);
+    } else {
+      self->send_text(Frame{std::nullopt,
+                            std::nullopt,
+                            full,
+                            "broadcast",
+                            {{"type", "broadcast"}, {"event", event}, {"payload", payload}}});
+    }
+  });
+}
+
+void WebsocketSession::send_text(const Frame& frame) {
+  queue(realtime::encode_text(frame, vsn_), false);
+}
+
+void WebsocketSession::queue(std::string data, bool binary) {
+  if (closed_) return;
+  if (queue_.size() >= kMaxQueue) {
+    // A reader this far behind is gone or stuck; dropping it is better than unbounded memory.
+    begin_close(websocket::close_code::policy_error);
+    return;
+  }
+  queue_.emplace_back(std::make_shared<const std::string>(std::move(data)), binary);
+  if (queue_.size() > 1) return;
+  ws_.binary(binary);
+  ws_.async_write(net::buffer(*queue_.front().first),
+                  beast::bind_front_handler(&WebsocketSession::on_write, shared_from_this()));
+}
+
+void WebsocketSession::begin_close(websocket::close_code code) {
+  // A close may not overlap a write: it follows the last queued frame.
+  closed_ = true;
+  close_code_ = code;
+  if (queue_.empty()) do_close();
+}
+
+void WebsocketSession::do_close() {
+  ws_.async_close(*close_code_, [self = shared_from_this()](beast::error_code) {});
+}
+
+void WebsocketSession::on_write(beast::error_code ec, std::size_t) {
+  if (ec) {
+    closed_ = true;
+    queue_.clear();
+    return;
+  }
+  queue_.pop_front();
+  if (queue_.empty()) {
+    if (close_code_) do_close();
+    return;
+  }
+  ws_.binary(queue_.front().second);
+  ws_.async_write(net::buffer(*queue_.front().first),
+                  beast::bind_front_handler(&WebsocketSession::on_write, shared_from_this()));
+}
+
+}  // namespace banterly

@@ -1,0 +1,40 @@
+#include "backend/auth/jwt.hpp"
+
+#include <gtest/gtest.h>
+
+namespace banterly::auth {
+namespace {
+
+TEST(Jwt, RoundTripsClaims) {
+  auto token = sign_jwt({{"sub", "u1"}, {"exp", 2000}}, "secret");
+  auto claims = verify_jwt(token, "secret", 1000);
+  ASSERT_TRUE(claims.ok()) << claims.error().message;
+  EXPECT_EQ((*claims)["sub"], "u1");
+}
+
+TEST(Jwt, RefusesWhatDoesNotVerify) {
+  auto token = sign_jwt({{"sub", "u1"}, {"exp", 2000}}, "secret");
+  auto tampered = token;
+  tampered[token.find('.') + 3] ^= 1;
+  struct Case {
+    std::string token, secret;
+    std::int64_t now;
+    const char* message;
+  };
+  for (const auto& c : std::vector<Case>{
+           {token, "other", 1000, "signature is invalid"},
+           {token, "secret", 2000, "token is expired"},
+           {tampered, "secret", 1000, ""},
+           {"a.b", "secret", 1000, "token is malformed"},
+           {"a.b.c.d", "secret", 1000, "token is malformed"},
+           {"eyJhbGciOiJub25lIn0.e30.", "secret", 1000, "signing method is not HS256"},
+           {sign_jwt({{"sub", "u1"}}, "secret"), "secret", 1000, "token has no expiry"},
+       }) {
+    auto r = verify_jwt(c.token, c.secret, c.now);
+    ASSERT_FALSE(r.ok()) << c.token;
+    if (*c.message) EXPECT_EQ(r.error().message, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace banterly::auth

@@ -1,0 +1,85 @@
+#include "backend/db/sqlite_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "backend/db/migrations.hpp"
+
+namespace banterly::db {
+namespace {
+
+class TempDir {
+ public:
+  TempDir()
+      : path_(std::filesystem::temp_directory_path() /
+              ("bb-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path path_;
+};
+
+struct FtsCase {
+  const char* text;
+  const char* query;
+};
+
+class FtsQuery : public testing::TestWithParam<FtsCase> {};
+
+TEST_P(FtsQuery, QuotesEveryTermSoNoSyntaxGetsThrough) {
+  EXPECT_EQ(fts_query(GetParam().text), GetParam().query);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FtsQuery,
+    testing::Values(FtsCase{"budget", R"("budget"*)"},
+                    FtsCase{"  budget   spring ", R"("budget"* AND "spring"*)"},
+                    FtsCase{R"("budget for spring")", R"("budget for spring")"},
+                    FtsCase{R"(a "open phrase)", R"("a"* AND "open phrase")"},
+                    FtsCase{"NEAR(a b) OR c*", R"x("NEAR(a"* AND "b)"* AND "OR"* AND "c*"*)x"},
+                    FtsCase{R"(say"hi)", R"("say"* AND "hi")"}, FtsCase{"-- ; ()", ""},
+                    FtsCase{"", ""}, FtsCase{"crème", R"("crème"*)"}));
+
+TEST(SqliteStore, MigratesOnceAndReopens) {
+  TempDir dir;
+  auto file = (dir.path() / "db").string();
+  { SqliteStore first(file); }
+  SqliteStore again(file);
+  EXPECT_TRUE(again.empty());
+  Database raw(file);
+  auto s = raw.prepare("PRAGMA user_version");
+  ASSERT_TRUE(s.step());
+  EXPECT_EQ(s.integer(0), migrations().back().version);
+}
+
+TEST(SqliteStore, ARefreshTokenIsSpentOnce) {
+  TempDir dir;
+  SqliteStore store((dir.path() / "db").string());
+  store.insert_user({"u1", "a@example.com", std::nullopt, std::nullopt, std::nullopt, "email",
+                     nlohmann::json::object(), std::nullopt, std::nullopt, "t", "t"});
+  auto session = store.create_session("u1", "password");
+  store.insert_refresh_token("h1", session, std::nullopt);
+  EXPECT_TRUE(store.revoke_refresh_token("h1"));
+  EXPECT_FALSE(store.revoke_refresh_token("h1"));
+  EXPECT_TRUE(store.find_refresh_token("h1")->revoked);
+  store.end_sessions("u1", session, SignOutScope::Local);
+  EXPECT_FALSE(store.session_active(session, "u1"));
+}
+
+TEST(SqliteStore, ATableReadNamesUnknownColumns) {
+  TempDir dir;
+  SqliteStore store((dir.path() / "db").string());
+  rest::TableQuery q;
+  q.columns = {"id", "password"};
+  auto r = store.read_messages(q, "u1");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "column message.password does not exist");
+}
+
+}  // namespace
+}  // namespace banterly::db

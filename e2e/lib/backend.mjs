@@ -1,0 +1,154 @@
+// Starts the local backend (build-test/bin, else build/bin) on a temporary data folder for a test.
+
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createClient } from '@supabase/supabase-js';
+import WebSocket from 'ws';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+
+/** The publishable key of the local deployment, which the backend accepts by default. */
+export const PUBLISHABLE_KEY = JSON.parse(
+  readFileSync(path.join(root, 'deploy/local.json'), 'utf8'),
+).publishableKey;
+
+/** What `--seed` creates: demo accounts (all with DEMO.password) and fixed ids. */
+export const DEMO = Object.freeze({
+  password: 'banterly-demo',
+  users: {
+    ann: { id: '00000000-0000-4000-8000-000000000001', email: 'ann@example.com', role: 'owner' },
+    ben: { id: '00000000-0000-4000-8000-000000000002', email: 'ben@example.com', role: 'admin' },
+    cara: { id: '00000000-0000-4000-8000-000000000003', email: 'cara@example.com', role: 'member' },
+    dan: { id: '00000000-0000-4000-8000-000000000004', email: 'dan@example.com', role: 'guest' },
+    eve: { id: '00000000-0000-4000-8000-000000000005', email: 'eve@example.com', role: 'member' },
+    finn: { id: '00000000-0000-4000-8000-000000000006', email: 'finn@example.com', role: null },
+  },
+  space: '00000000-0000-4000-8000-000000005001',
+  channels: {
+    general: '00000000-0000-4000-8000-000000007001', // public channel, public hub
+    leads: '00000000-0000-4000-8000-000000007002', // private channel (Ann, Ben)
+    studio: '00000000-0000-4000-8000-000000007003', // public channel, private hub (Ann, Cara, Dan)
+    dm: '00000000-0000-4000-8000-000000007004', // direct conversation (Ann, Cara)
+    clientRoom: '00000000-0000-4000-8000-000000007005', // public hub where guest Dan was added
+  },
+  /** The id of demo message n (1-60 top level in #general, 101-103 replies to 5, …). */
+  message: (n) => `00000000-0000-4000-8000-${String(800000 + n).padStart(12, '0')}`,
+});
+
+function binaryPath() {
+  for (const dir of ['build-test', 'build']) {
+    const candidate = path.join(root, dir, 'bin', 'banterly-backend');
+    if (existsSync(candidate)) return candidate;
+  }
+  throw new Error('banterly-backend is not built: run cmake --build build (or build-test)');
+}
+
+/**
+ * Starts the backend on a temporary data folder (or the given `dataDir`, which stop() then
+ * keeps) and waits until it answers. Port 0 lets it pick a free port.
+ * Resolves to { url, dataDir, output, stop() }.
+ */
+export async function startBackend({
+  port = 54321,
+  seed = false,
+  env = {},
+  args = [],
+  dataDir: given,
+} = {}) {
+  const dataDir = given ?? (await mkdtemp(path.join(tmpdir(), 'banterly-backend-')));
+  const argv = ['serve', '--host', '127.0.0.1', '--port', String(port), '--data', dataDir];
+  if (seed) argv.push('--seed');
+  argv.push(...args);
+  const child = spawn(binaryPath(), argv, {
+    env: { ...process.env, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const output = { stdout: '', stderr: '' };
+  child.stderr.on('data', (d) => (output.stderr += d));
+  const exited = new Promise((resolve) =>
+    child.once('exit', (code, signal) => resolve({ code, signal })),
+  );
+
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(
+      () => reject(new Error(`backend did not start:\n${output.stderr}`)),
+      15000,
+    );
+    child.stdout.on('data', (d) => {
+      output.stdout += d;
+      for (const line of output.stdout.split('\n')) {
+        if (!line.includes('"listening"')) continue;
+        try {
+          clearTimeout(timer);
+          resolve(JSON.parse(line).url);
+        } catch {
+          // a partial line; wait for the rest
+        }
+      }
+    });
+    exited.then(({ code }) => {
+      clearTimeout(timer);
+      reject(new Error(`backend exited with ${code}:\n${output.stderr}`));
+    });
+  });
+  const res = await fetch(`${url}/auth/v1/settings`, { headers: { apikey: PUBLISHABLE_KEY } });
+  if (!res.ok) throw new Error(`backend does not answer: ${res.status}`);
+
+  let stopped = false;
+  return {
+    url,
+    dataDir,
+    output,
+    /** Stops this backend (SIGTERM, then SIGKILL after 10 s) and removes its data folder. */
+    async stop() {
+      if (stopped) return exited;
+      stopped = true;
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
+      const result = await exited;
+      clearTimeout(timer);
+      if (!given) await rm(dataDir, { recursive: true, force: true });
+      return result;
+    },
+  };
+}
+
+/** A supabase-js client for a test: in-memory session, no background refresh, `ws` transport. */
+export function testClient(url, { flowType = 'pkce' } = {}) {
+  const memory = new Map();
+  const client = createClient(url, PUBLISHABLE_KEY, {
+    auth: {
+      flowType,
+      autoRefreshToken: false,
+      persistSession: true,
+      detectSessionInUrl: false,
+      storage: {
+        getItem: (k) => memory.get(k) ?? null,
+        setItem: (k, v) => void memory.set(k, v),
+        removeItem: (k) => void memory.delete(k),
+      },
+    },
+    realtime: { transport: WebSocket, heartbeatIntervalMs: 1000 },
+  });
+  // realtime-js arms a 10 s fallback timer on every disconnect and never clears it, which keeps
+  // a finished test file alive for 10 s; a 1 s fallback changes nothing else.
+  const adapter = client.realtime.socketAdapter;
+  const disconnect = adapter.disconnect.bind(adapter);
+  adapter.disconnect = (callback, code, reason) => disconnect(callback, code, reason, 1000);
+  return client;
+}
+
+/** Signs a demo user in with a fresh client; resolves to { client, session }. */
+export async function signInDemo(url, name) {
+  const client = testClient(url);
+  const { data, error } = await client.auth.signInWithPassword({
+    email: DEMO.users[name].email,
+    password: DEMO.password,
+  });
+  if (error) throw error;
+  return { client, session: data.session };
+}

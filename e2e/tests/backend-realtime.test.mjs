@@ -1,0 +1,154 @@
+// Realtime through supabase-js's own client over `ws`: private joins, broadcasts from the server,
+// refusals, access-token updates and expiry.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { DEMO, PUBLISHABLE_KEY, signInDemo, startBackend } from '../lib/backend.mjs';
+
+let backend;
+const open = [];
+
+before(async () => {
+  backend = await startBackend({ port: 0, seed: true, args: ['--test-hooks'] });
+});
+after(async () => {
+  for (const client of open) await client.removeAllChannels();
+  await backend?.stop();
+});
+
+async function signedIn(name, url = backend.url) {
+  const { client, session } = await signInDemo(url, name);
+  open.push(client);
+  await client.realtime.setAuth(session.access_token);
+  return { client, session };
+}
+
+/** Joins a private topic; resolves with the first status report and the error, if any. */
+function join(client, topic, onEvent = () => {}) {
+  const channel = client.channel(topic, { config: { private: true } });
+  channel.on('broadcast', { event: '*' }, (msg) => onEvent(msg));
+  return new Promise((resolve) => {
+    channel.subscribe((status, err) => {
+      if (status !== 'CLOSED') resolve({ channel, status, err });
+    });
+  });
+}
+
+function publish(topic, event, payload, url = backend.url) {
+  return fetch(`${url}/_test/publish`, {
+    method: 'POST',
+    headers: { apikey: PUBLISHABLE_KEY, 'content-type': 'application/json' },
+    body: JSON.stringify({ topic, event, payload }),
+  });
+}
+
+function nextEvent() {
+  let resolve;
+  const promise = new Promise((r) => (resolve = r));
+  return { promise, handler: (msg) => resolve(msg) };
+}
+
+describe('joining and receiving', () => {
+  it('joins a readable channel topic and receives broadcasts with their payload', async () => {
+    const { client } = await signedIn('cara');
+    const got = nextEvent();
+    const { status } = await join(client, `channel:${DEMO.channels.general}`, got.handler);
+    assert.equal(status, 'SUBSCRIBED');
+    const payload = { id: 'm1', parent_id: null, client_id: 'c1', body: 'héllo 👋' };
+    assert.equal(
+      (await publish(`channel:${DEMO.channels.general}`, 'message.created', payload)).status,
+      200,
+    );
+    const msg = await got.promise;
+    assert.equal(msg.event, 'message.created');
+    assert.deepEqual(msg.payload, payload);
+  });
+
+  // Topic joins follow the same rules as table reads.
+  const CASES = [
+    ['ann', `channel:${DEMO.channels.leads}`, true],
+    ['cara', `channel:${DEMO.channels.leads}`, false],
+    ['dan', `channel:${DEMO.channels.studio}`, true],
+    ['dan', `channel:${DEMO.channels.general}`, false],
+    ['eve', `channel:${DEMO.channels.dm}`, false],
+    ['cara', `channel:${DEMO.channels.dm}`, true],
+    ['eve', `space:${DEMO.space}`, true],
+    ['finn', `space:${DEMO.space}`, false],
+    ['ben', `user:${DEMO.users.ben.id}`, true],
+    ['ben', `user:${DEMO.users.ann.id}`, false],
+    ['ann', 'channel:no-such-channel', false],
+    ['ann', 'anything', false],
+  ];
+  for (const [user, topic, allowed] of CASES) {
+    it(`${user} ${allowed ? 'joins' : 'is refused'} ${topic}`, async () => {
+      const { client } = await signedIn(user);
+      const { status, err } = await join(client, topic);
+      if (allowed) {
+        assert.equal(status, 'SUBSCRIBED');
+      } else {
+        assert.equal(status, 'CHANNEL_ERROR');
+        assert.match(err.message, /Unauthorized/);
+      }
+    });
+  }
+
+  it('delivers nothing from topics a connection did not join', async () => {
+    const { client } = await signedIn('ann');
+    const events = [];
+    await join(client, `user:${DEMO.users.ann.id}`, (m) => events.push(m.event));
+    await publish(`user:${DEMO.users.ben.id}`, 'notification', {
+      channel_id: 'x',
+      kind: 'mention',
+    });
+    await publish(`user:${DEMO.users.ann.id}`, 'structure', {});
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(events, ['structure']);
+  });
+
+  it('refuses a join without a signed-in user', async () => {
+    const { client } = await signedIn('ann');
+    await client.realtime.setAuth(PUBLISHABLE_KEY);
+    const { status, err } = await join(client, `space:${DEMO.space}`);
+    assert.equal(status, 'CHANNEL_ERROR');
+    assert.match(err.message, /Unauthorized/);
+  });
+});
+
+describe('access tokens', () => {
+  it('keeps delivering after an access-token update', async () => {
+    const { client } = await signedIn('ben');
+    const events = [];
+    const { channel } = await join(client, `space:${DEMO.space}`, (m) => events.push(m.payload));
+    const { data } = await client.auth.refreshSession();
+    await client.realtime.setAuth(data.session.access_token);
+    await publish(`space:${DEMO.space}`, 'activity', {
+      channel_id: 'c',
+      user_id: 'u',
+      created_at: 't',
+    });
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(channel.state, 'joined');
+    assert.deepEqual(events, [{ channel_id: 'c', user_id: 'u', created_at: 't' }]);
+  });
+
+  it('ends a join whose token expires with an Unauthorized error', async () => {
+    const short = await startBackend({ port: 0, seed: true, args: ['--token-lifetime', '2'] });
+    try {
+      const { client } = await signedIn('ann', short.url);
+      const reports = [];
+      const channel = client.channel(`space:${DEMO.space}`, { config: { private: true } });
+      const refused = new Promise((resolve) => {
+        channel.subscribe((status, err) => {
+          reports.push(status);
+          if (status === 'CHANNEL_ERROR' && /Unauthorized/.test(err?.message ?? ''))
+            resolve(err.message);
+        });
+      });
+      assert.match(await refused, /expired/);
+      assert.equal(reports[0], 'SUBSCRIBED');
+      await client.removeAllChannels();
+    } finally {
+      await short.stop();
+    }
+  });
+});
