@@ -2,6 +2,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
+import { fakeSpaceContext } from '../space/fakeSpaceContext';
 import { SpaceContext, type SpaceContextValue } from '../space/SpaceContext';
 import type { Channel } from '../space/types';
 import { SpaceIndex } from './SpaceIndex';
@@ -21,21 +22,7 @@ const general: Channel = {
 };
 
 function renderIndex(overrides: Partial<SpaceContextValue>) {
-  const value: SpaceContextValue = {
-    spaceId: 's1',
-    space: null,
-    mySpaces: [],
-    role: 'member',
-    hubs: [],
-    channels: [],
-    members: [],
-    loading: false,
-    error: null,
-    gone: false,
-    unreadNotifications: 0,
-    refresh: vi.fn(async () => {}),
-    ...overrides,
-  };
+  const value = fakeSpaceContext({ refresh: vi.fn(async () => {}), ...overrides });
   const router = createMemoryRouter(
     [
       { path: '/s/:spaceId', element: <SpaceIndex /> },

@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider, useLocation } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthState } from '../session/AuthContext';
+import { fakeSpaceContext } from '../space/fakeSpaceContext';
 import { SpaceContext, type SpaceContextValue } from '../space/SpaceContext';
 import type { Role, Space } from '../space/types';
 import { SpaceShell } from './SpaceShell';
@@ -24,21 +25,12 @@ function Where() {
 }
 
 function renderShell(overrides: Partial<SpaceContextValue> = {}, role: Role = 'member') {
-  const value: SpaceContextValue = {
-    spaceId: 's1',
+  const value = fakeSpaceContext({
     space: space('s1', 'Compilers'),
     mySpaces: [space('s1', 'Compilers'), space('s2', 'Kernels')],
     role,
-    hubs: [],
-    channels: [],
-    members: [],
-    loading: false,
-    error: null,
-    gone: false,
-    unreadNotifications: 0,
-    refresh: async () => {},
     ...overrides,
-  };
+  });
   const auth: AuthState = {
     session: {
       user: { id: 'u1', email: 'ada@example.com', user_metadata: {} },

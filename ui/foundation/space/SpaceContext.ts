@@ -1,6 +1,9 @@
 import { createContext } from 'react';
 import type { Channel, Hub, Role, Space, SpaceMember } from './types';
 
+/** A new unread count, or a change of the current one. */
+export type CountUpdate = number | ((current: number) => number);
+
 /** What the screens of one space read from `SpaceProvider`. */
 export interface SpaceContextValue {
   spaceId: string;
@@ -19,8 +22,16 @@ export interface SpaceContextValue {
   /** True once the user was removed from the space or it was deleted. */
   gone: boolean;
   unreadNotifications: number;
-  /** Reloads the space; never fails the caller. */
+  /** Sets the unread notification count (the bell). */
+  setUnreadNotifications: (next: CountUpdate) => void;
+  /** Reloads the space and returns when the reload has finished; never fails the caller. */
   refresh: () => Promise<void>;
+  /** Names the channel whose timeline is on screen and being read, or null. */
+  setReadingChannel: (channelId: string | null) => void;
+  /** Marks a channel read locally: no unread messages or mentions. */
+  markChannelRead: (channelId: string) => void;
+  /** Changes some fields of a channel locally, without a call. */
+  patchChannel: (channelId: string, fields: Partial<Channel>) => void;
 }
 
 /** The context behind `SpaceProvider` and `useSpace`. */

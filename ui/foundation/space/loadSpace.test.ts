@@ -32,7 +32,7 @@ describe('loadSpace', () => {
       '/spaces/s%201/members',
     ]);
     expect(loaded).toEqual({
-      spaces: [{ space: { id: 's 1' }, role: 'owner' }],
+      spaces: [{ id: 's 1', role: 'owner' }],
       hubs: [],
       channels: [{ id: 'c1' }],
       members: [],

@@ -1,29 +1,42 @@
 import type { ChatApi } from '../chat/ChatApi';
 import { ChatError } from '../chat/ChatError';
-import type { Channel, Hub, Role, Space, SpaceMember } from './types';
+import type { Channel, Hub, Role, Space, SpaceEntry, SpaceMember, SpaceSnapshot } from './types';
 
-/** One space's data as the chat service returns it. */
-export interface LoadedSpace {
-  spaces: { space: Space; role: Role }[];
-  hubs: Hub[];
-  channels: Channel[];
-  members: SpaceMember[];
-  unreadNotifications: number;
+/** One entry of `GET /spaces` as the service sends it. */
+export interface ServiceSpaceEntry {
+  space: Space;
+  role: Role;
+}
+
+/** Turns the service's `{ space, role }` entries into flat `SpaceEntry` records, dropping malformed ones. */
+export function toSpaceEntries(
+  entries: readonly ServiceSpaceEntry[] | null | undefined,
+): SpaceEntry[] {
+  if (!Array.isArray(entries)) return [];
+  return entries
+    .filter((entry) => typeof entry?.space?.id === 'string')
+    .map((entry) => ({ ...entry.space, role: entry.role }));
+}
+
+/** Loads the user's spaces with `GET /spaces`. */
+export async function loadSpaces(api: ChatApi): Promise<SpaceEntry[]> {
+  const answer = await api.get<{ spaces?: ServiceSpaceEntry[] } | null>('/spaces');
+  return toSpaceEntries(answer?.spaces);
 }
 
 /** Loads a space with its five chat calls in parallel; a 404 for the space means it is gone. */
-export async function loadSpace(api: ChatApi, spaceId: string): Promise<LoadedSpace | 'gone'> {
+export async function loadSpace(api: ChatApi, spaceId: string): Promise<SpaceSnapshot | 'gone'> {
   const id = encodeURIComponent(spaceId);
   try {
     const [spaces, hubs, channels, members, notifications] = await Promise.all([
-      api.get<{ spaces?: { space: Space; role: Role }[] }>('/spaces'),
-      api.get<{ hubs?: Hub[] }>(`/spaces/${id}/hubs`),
-      api.get<{ channels?: Channel[] }>(`/spaces/${id}/channels`),
-      api.get<{ members?: SpaceMember[] }>(`/spaces/${id}/members`),
-      api.get<{ unreadCount?: number }>('/notifications'),
+      loadSpaces(api),
+      api.get<{ hubs?: Hub[] } | null>(`/spaces/${id}/hubs`),
+      api.get<{ channels?: Channel[] } | null>(`/spaces/${id}/channels`),
+      api.get<{ members?: SpaceMember[] } | null>(`/spaces/${id}/members`),
+      api.get<{ unreadCount?: number } | null>('/notifications'),
     ]);
     return {
-      spaces: spaces?.spaces ?? [],
+      spaces,
       hubs: hubs?.hubs ?? [],
       channels: channels?.channels ?? [],
       members: members?.members ?? [],
