@@ -38,11 +38,7 @@ export function applySnapshot(
   spaceId: string,
 ): SpaceState {
   const entry = snapshot.spaces.find((candidate) => candidate.id === spaceId);
-  let space: Space | null = null;
-  if (entry) {
-    const { role: _role, ...rest } = entry;
-    space = rest;
-  }
+  const space: Space | null = entry ? withoutRole(entry) : null;
   return {
     ...state,
     space,
@@ -175,6 +171,12 @@ export function patchChannel(
   const channel = state.channels.find((candidate) => candidate.id === channelId);
   if (!channel) return state;
   return replaceChannel(state, { ...channel, ...fields, id: channel.id });
+}
+
+function withoutRole(entry: SpaceEntry): Space {
+  const space: Partial<SpaceEntry> = { ...entry };
+  delete space.role;
+  return space as Space;
 }
 
 function replaceChannel(state: SpaceState, next: Channel): SpaceState {
