@@ -1,8 +1,12 @@
 import { useEffect } from 'react';
+import { runUpdateCheck } from '../desktop/runUpdateCheck';
 import { RouteGate } from '../routes/RouteGate';
 import { RootAuthProvider } from '../session/RootAuthProvider';
 import { SessionProvider } from '../session/SessionProvider';
 import { supabase } from '../session/backend';
+
+// Once per page load, even when the root mounts twice in development.
+let updateCheckStarted = false;
 
 function cancelDefault(event: DragEvent) {
   event.preventDefault();
@@ -11,7 +15,10 @@ function cancelDefault(event: DragEvent) {
 /** The application root: ignores stray file drops and hands the session to the route gate. */
 export function App() {
   useEffect(() => {
-    // FIXME: start the one update check here once the desktop integration lands.
+    if (!updateCheckStarted) {
+      updateCheckStarted = true;
+      void runUpdateCheck();
+    }
     // A file dropped outside a drop target must not make the web view open it.
     window.addEventListener('dragover', cancelDefault);
     window.addEventListener('drop', cancelDefault);

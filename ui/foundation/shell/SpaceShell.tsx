@@ -1,9 +1,13 @@
 import { useMemo, useRef, useState } from 'react';
 import { Outlet, useNavigate } from 'react-router';
+import { useDesktopNotifications } from '../desktop/useDesktopNotifications';
+import { useDockBadge } from '../desktop/useDockBadge';
 import { AuthContext, type AuthState } from '../session/AuthContext';
 import { useAuth } from '../session/useAuth';
 import { LocalStore } from '../shared/LocalStore';
 import { ToastHost } from '../shared/ToastHost';
+import { Sidebar } from '../sidebar/Sidebar';
+import { useSidebarState } from '../sidebar/useSidebarState';
 import { spaceColourCss } from './spaceColourCss';
 import { useSpace } from '../space/useSpace';
 import { NarrowHeader } from './NarrowHeader';
@@ -70,23 +74,10 @@ export function SpaceShell() {
     }
   }
   const overlay = useShortcuts(apple, run);
+  const sidebarState = useSidebarState();
 
   if (space.gone) {
-    return (
-      <div className="flex h-full flex-col items-center justify-center gap-2 p-8 text-center">
-        <h1 className="text-xl font-bold">You no longer have access</h1>
-        <p className="text-sm text-neutral-600">
-          You were removed from this space, or it was deleted.
-        </p>
-        <button
-          type="button"
-          onClick={() => navigate('/?choose=1', { replace: true })}
-          className="mt-3 rounded-xl bg-brand-600 px-4 py-2 text-sm font-semibold text-white"
-        >
-          Go to your spaces
-        </button>
-      </div>
-    );
+    return <NoAccess onLeave={() => navigate('/?choose=1', { replace: true })} />;
   }
 
   const sidebar = (collapse: boolean) => (
@@ -96,11 +87,14 @@ export function SpaceShell() {
       role={space.role}
       collapsed={collapse}
       onToggle={() => setSidebar(!collapsed)}
-    />
+    >
+      <Sidebar state={sidebarState} collapsed={collapse} />
+    </SidebarFrame>
   );
 
   return (
     <AuthContext.Provider value={auth}>
+      <DesktopIntegration />
       <div
         className="flex h-full flex-col border-t-4"
         style={{ borderTopColor: spaceColourCss(space.space?.color) }}
@@ -127,5 +121,31 @@ export function SpaceShell() {
         </div>
       </div>
     </AuthContext.Provider>
+  );
+}
+
+/** The launcher badge and desktop notifications, while a space's shell is shown. */
+function DesktopIntegration() {
+  useDockBadge();
+  useDesktopNotifications();
+  return null;
+}
+
+/** What a space the user can no longer reach shows instead of everything else. */
+function NoAccess({ onLeave }: { onLeave: () => void }) {
+  return (
+    <div className="flex h-full flex-col items-center justify-center gap-2 p-8 text-center">
+      <h1 className="text-xl font-bold">You no longer have access</h1>
+      <p className="text-sm text-neutral-600">
+        You were removed from this space, or it was deleted.
+      </p>
+      <button
+        type="button"
+        onClick={onLeave}
+        className="mt-3 rounded-xl bg-brand-600 px-4 py-2 text-sm font-semibold text-white"
+      >
+        Go to your spaces
+      </button>
+    </div>
   );
 }
