@@ -32,8 +32,14 @@ describe('runUpdateCheck', () => {
       'installed',
       ['check', 'install', 'restart'],
     ],
-    ['with an update confirmed', {}, () => true, 'installed', ['check', 'install', 'restart']],
-    ['with an update declined', {}, () => false, 'declined', ['check']],
+    [
+      'with an update confirmed',
+      {},
+      (): boolean => true,
+      'installed',
+      ['check', 'install', 'restart'],
+    ],
+    ['with an update declined', {}, (): boolean => false, 'declined', ['check']],
     ['when the install fails', { failAt: 'install' }, undefined, 'failed', ['check', 'install']],
   ] as const)('%s', async (_name, fields, confirm, result, steps) => {
     const { shell, steps: taken } = services(fields);
