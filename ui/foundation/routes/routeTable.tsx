@@ -1,9 +1,9 @@
 import { Navigate, type RouteObject } from 'react-router';
 import { ChannelRoute } from './ChannelRoute';
-import { HomeScreen } from './HomeScreen';
 import { PendingPage } from './PendingPage';
 import { SpaceIndex } from './SpaceIndex';
 import { SpaceRoute } from './SpaceRoute';
+import { SpacesScreen } from '../spaces/SpacesScreen';
 
 const pages: [path: string, title: string][] = [
   ['search', 'Search'],
@@ -21,7 +21,7 @@ const pages: [path: string, title: string][] = [
 
 /** Every route of a signed-in session. */
 export const routeTable: RouteObject[] = [
-  { path: '/', element: <HomeScreen /> },
+  { path: '/', element: <SpacesScreen /> },
   {
     path: '/s/:spaceId',
     element: <SpaceRoute />,
