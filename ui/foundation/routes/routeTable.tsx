@@ -1,4 +1,5 @@
 import { Navigate, type RouteObject } from 'react-router';
+import { YouPage } from '../account/YouPage';
 import { ChannelRoute } from './ChannelRoute';
 import { PendingPage } from './PendingPage';
 import { SpaceIndex } from './SpaceIndex';
@@ -16,7 +17,6 @@ const pages: [path: string, title: string][] = [
   ['hubs/new', 'New hub'],
   ['hubs/:hubId', 'Hub settings'],
   ['people', 'People'],
-  ['you', 'You'],
 ];
 
 /** Every route of a signed-in session. */
@@ -28,6 +28,7 @@ export const routeTable: RouteObject[] = [
     children: [
       { index: true, element: <SpaceIndex /> },
       { path: 'c/:channelId', element: <ChannelRoute /> },
+      { path: 'you', element: <YouPage /> },
       ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
   },

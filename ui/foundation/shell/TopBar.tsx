@@ -1,5 +1,8 @@
-import { forwardRef, useState } from 'react';
+import { Camera } from 'lucide-react';
+import { forwardRef, useEffect, useRef, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
+import { attachPictureDrop } from '../account/attachPictureDrop';
+import { useChangePicture } from '../account/useChangePicture';
 import { Avatar } from '../shared/Avatar';
 import { ProductMark } from '../shared/ProductMark';
 import { colourForName } from '../space/rules/colourForName';
@@ -23,6 +26,16 @@ export const TopBar = forwardRef<
   const navigate = useNavigate();
   const [query, setQuery] = useState('');
   const name = me ? displayName(me) : email;
+  const account = useRef<HTMLAnchorElement>(null);
+  const changePicture = useChangePicture();
+  const latestChange = useRef(changePicture);
+  useEffect(() => {
+    latestChange.current = changePicture;
+  });
+  useEffect(() => {
+    if (!account.current) return undefined;
+    return attachPictureDrop(account.current, (file) => void latestChange.current(file));
+  }, []);
   return (
     <header className="flex h-top-bar shrink-0 items-center gap-3 bg-dark-700 pr-3 text-white">
       <a
@@ -53,10 +66,11 @@ export const TopBar = forwardRef<
       <CreateMenu spaceId={spaceId} role={role} />
       <NotificationsBell spaceId={spaceId} unread={unread} />
       <Link
+        ref={account}
         to={`/s/${spaceId}/you`}
         title="Your account. Drop a picture here to change yours."
         aria-label="Your account"
-        className="rounded-full"
+        className="group relative rounded-full data-[avatar-drop]:ring-2 data-[avatar-drop]:ring-brand-400"
       >
         <Avatar
           name={name}
@@ -64,6 +78,12 @@ export const TopBar = forwardRef<
           size="md"
           colour={spaceColourCss(colourForName(name))}
         />
+        <span
+          aria-hidden
+          className="absolute inset-0 hidden items-center justify-center rounded-full bg-black/50 group-data-[avatar-drop]:flex"
+        >
+          <Camera size={16} />
+        </span>
       </Link>
     </header>
   );
