@@ -63,8 +63,14 @@ export function SidebarItem(props: {
         {!props.collapsed && (
           <span {...{ [marqueeAttribute]: label }} className="min-w-0 flex-1 overflow-hidden">
             <span {...{ [marqueeTextAttribute]: '' }} className="inline-block whitespace-nowrap">
-              {unread && <span className="sr-only">Unread: </span>}
-              {label}
+              {unread ? (
+                <>
+                  <span className="sr-only">{`Unread: ${label}`}</span>
+                  <span aria-hidden>{label}</span>
+                </>
+              ) : (
+                label
+              )}
             </span>
           </span>
         )}
