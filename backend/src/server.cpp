@@ -19,6 +19,7 @@
 #include "backend/storage/file_store.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
+#include "chat/messages/message_routes.hpp"
 
 namespace banterly {
 
@@ -152,6 +153,10 @@ int serve(const Config& config) {
   }
   // The chat service registers its routes here, under "/functions/v1/chat", and receives
   // `*state` as its realtime::Publisher.
+  auto chat_scope = state->router().scope("/functions/v1/chat", http::ErrorStyle::Function);
+  auto messages = chat::messages::register_message_routes(
+      backend->config, (backend->config.data_dir / "banterly.db").string(), backend->files,
+      *state, state->router(), chat_scope);
 
   std::shared_ptr<Listener> listener;
   try {
@@ -195,10 +200,12 @@ int serve(const Config& config) {
             {"url", backend->config.base_url()},
             {"data", config.data_dir.string()}});
 
+  messages->start();
   std::vector<std::thread> workers;
   for (int i = 1; i < config.threads; ++i) workers.emplace_back([&ioc] { ioc.run(); });
   ioc.run();
   for (auto& t : workers) t.join();
+  messages->stop();
   log_line({{"time", format_iso(now_ms())}, {"event", "stopped"}});
   return 0;
 }
