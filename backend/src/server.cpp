@@ -19,6 +19,7 @@
 #include "backend/storage/file_store.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
+#include "chat/service/chat_routes.hpp"
 
 namespace banterly {
 
@@ -150,8 +151,8 @@ int serve(const Config& config) {
                return http::json_response(http::bhttp::status::ok, {{"ok", true}});
              });
   }
-  // The chat service registers its routes here, under "/functions/v1/chat", and receives
-  // `*state` as its realtime::Publisher.
+  chat::Services chat_services{backend->config, backend->store, backend->files, *state};
+  chat::register_chat_routes(state->router(), chat_services);
 
   std::shared_ptr<Listener> listener;
   try {
