@@ -1,41 +1,36 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
-#include "backend/config.hpp"
 #include "backend/http/router.hpp"
-#include "backend/realtime/publisher.hpp"
-#include "backend/storage/file_store.hpp"
 #include "chat/messages/message_service.hpp"
 #include "chat/messages/scheduler.hpp"
+#include "chat/service/call.hpp"
 
-namespace banterly::chat::messages {
+namespace banterly::chat {
 
-/// The message calls with their store and the scheduler that sends due messages.
-class MessageRoutes {
+/// Messages, reactions, threads, files, GIFs, scheduled messages and notifications.
+void register_message_routes(ChatRoutes& routes);
+
+/// The message work that runs beside the requests: sending due scheduled messages (through the
+/// same path as a normal send) and daily digests. Also serves the GIF files, which image
+/// elements fetch without credentials, at "/gifs/v1/media/{name}".
+class MessageBackground {
  public:
-  MessageRoutes(const Config& config, const std::string& db_path, storage::FileStore& files,
-                realtime::Publisher& publisher);
-  /// Starts sending due scheduled messages (and digests) in the background.
+  MessageBackground(http::Router& router, Services& services);
+  ~MessageBackground();
+  MessageBackground(const MessageBackground&) = delete;
+  MessageBackground& operator=(const MessageBackground&) = delete;
+
+  /// Starts the background thread.
   void start() { scheduler_.start(); }
-  /// Stops the background sending; a delivery in progress finishes first.
+  /// Stops it; a delivery in progress finishes first.
   void stop() { scheduler_.stop(); }
-  /// The service, to register its routes.
-  MessageService& service() { return service_; }
 
  private:
-  MessageStore store_;
-  MessageService service_;
-  Scheduler scheduler_;
+  messages::MessageStore store_;
+  messages::MessageService service_;
+  messages::Scheduler scheduler_;
 };
 
-/// Builds the message calls and registers them under the chat scope.
-std::unique_ptr<MessageRoutes> register_message_routes(const Config& config,
-                                                       const std::string& db_path,
-                                                       storage::FileStore& files,
-                                                       realtime::Publisher& publisher,
-                                                       http::Router& router,
-                                                       http::RouteScope& chat);
-
-}  // namespace banterly::chat::messages
+}  // namespace banterly::chat

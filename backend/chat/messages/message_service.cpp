@@ -89,45 +89,35 @@ MessageService::MessageService(const Config& config, MessageStore& store,
                                storage::FileStore& files, realtime::Publisher& publisher)
     : config_(config), store_(store), files_(files), publisher_(publisher) {}
 
-void MessageService::register_routes(http::Router& router, http::RouteScope& chat) {
-  using http::Access;
+void MessageService::register_routes(ChatRoutes& chat, std::shared_ptr<void> owner) {
   using V = bhttp::verb;
-  auto bind = [this](http::Response (MessageService::*fn)(http::RequestContext&)) {
-    return [this, fn](http::RequestContext& ctx) { return (this->*fn)(ctx); };
+  auto bind = [this, owner](http::Response (MessageService::*fn)(http::RequestContext&)) {
+    return [this, owner, fn](Call& call) { return (this->*fn)(call.context()); };
   };
-  chat.add(V::post, "/channels/{channelId}/messages", Access::User, bind(&MessageService::send_message))
-      .add(V::post, "/channels/{channelId}/read", Access::User, bind(&MessageService::mark_read))
-      .add(V::get, "/channels/{channelId}/banner", Access::User, bind(&MessageService::get_banner))
-      .add(V::post, "/channels/{channelId}/banner/clear", Access::User,
-           bind(&MessageService::clear_banner))
-      .add(V::get, "/channels/{channelId}/highlights", Access::User,
-           [this](http::RequestContext& ctx) { return panel(ctx, false); })
-      .add(V::get, "/channels/{channelId}/files", Access::User,
-           [this](http::RequestContext& ctx) { return panel(ctx, true); })
-      .add(V::get, "/channels/{channelId}/scheduled", Access::User,
-           bind(&MessageService::list_scheduled))
-      .add(V::post, "/channels/{channelId}/scheduled", Access::User,
-           bind(&MessageService::create_scheduled))
-      .add(V::post, "/scheduled/{scheduledId}/delete", Access::User,
-           bind(&MessageService::delete_scheduled))
-      .add(V::post, "/messages/{messageId}/reactions", Access::User,
-           bind(&MessageService::toggle_reaction))
-      .add(V::post, "/messages/{messageId}/edit", Access::User, bind(&MessageService::edit_message))
-      .add(V::post, "/messages/{messageId}/delete", Access::User,
-           bind(&MessageService::delete_message))
-      .add(V::post, "/channels/{channelId}/attachments", Access::User, bind(&MessageService::upload),
+  chat.raw(V::post, "/channels/{channelId}/messages", bind(&MessageService::send_message))
+      .raw(V::post, "/channels/{channelId}/read", bind(&MessageService::mark_read))
+      .raw(V::get, "/channels/{channelId}/banner", bind(&MessageService::get_banner))
+      .raw(V::post, "/channels/{channelId}/banner/clear", bind(&MessageService::clear_banner))
+      .raw(V::get, "/channels/{channelId}/highlights", bind(&MessageService::highlights))
+      .raw(V::get, "/channels/{channelId}/files", bind(&MessageService::file_list))
+      .raw(V::get, "/channels/{channelId}/scheduled", bind(&MessageService::list_scheduled))
+      .raw(V::post, "/channels/{channelId}/scheduled", bind(&MessageService::create_scheduled))
+      .raw(V::post, "/scheduled/{scheduledId}/delete", bind(&MessageService::delete_scheduled))
+      .raw(V::post, "/messages/{messageId}/reactions", bind(&MessageService::toggle_reaction))
+      .raw(V::post, "/messages/{messageId}/edit", bind(&MessageService::edit_message))
+      .raw(V::post, "/messages/{messageId}/delete", bind(&MessageService::delete_message))
+      .raw(V::post, "/channels/{channelId}/attachments", bind(&MessageService::upload),
            config_.upload_limit)
-      .add(V::get, "/attachments/{attachmentId}/url", Access::User,
-           bind(&MessageService::attachment_url))
-      .add(V::post, "/attachments/{attachmentId}/delete", Access::User,
-           bind(&MessageService::delete_attachment))
-      .add(V::get, "/gifs", Access::User, bind(&MessageService::gifs))
-      .add(V::get, "/notifications", Access::User, bind(&MessageService::notifications))
-      .add(V::post, "/notifications/read", Access::User,
-           bind(&MessageService::read_notifications));
-  // GIF files are public pictures, fetched by image elements that send no headers.
+      .raw(V::get, "/attachments/{attachmentId}/url", bind(&MessageService::attachment_url))
+      .raw(V::post, "/attachments/{attachmentId}/delete", bind(&MessageService::delete_attachment))
+      .raw(V::get, "/gifs", bind(&MessageService::gifs))
+      .raw(V::get, "/notifications", bind(&MessageService::notifications))
+      .raw(V::post, "/notifications/read", bind(&MessageService::read_notifications));
+}
+
+void MessageService::register_media(http::Router& router) {
   router.scope("/gifs/v1", http::ErrorStyle::Function)
-      .add(V::get, "/media/{name}", Access::Open, bind(&MessageService::gif_file));
+      .add(bhttp::verb::get, "/media/{name}", http::Access::Open, &MessageService::gif_file);
 }
 
 // ---- messages --------------------------------------------------------------------------------
@@ -318,6 +308,10 @@ http::Response MessageService::clear_banner(http::RequestContext& ctx) {
   }
   return ok();
 }
+
+http::Response MessageService::highlights(http::RequestContext& ctx) { return panel(ctx, false); }
+
+http::Response MessageService::file_list(http::RequestContext& ctx) { return panel(ctx, true); }
 
 http::Response MessageService::panel(http::RequestContext& ctx, bool files) {
   auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));

@@ -5,6 +5,7 @@
 
 #include "backend/config.hpp"
 #include "backend/http/router.hpp"
+#include "chat/service/call.hpp"
 #include "backend/realtime/publisher.hpp"
 #include "backend/storage/file_store.hpp"
 #include "chat/messages/gif_catalogue.hpp"
@@ -19,8 +20,11 @@ class MessageService {
   MessageService(const Config& config, MessageStore& store, storage::FileStore& files,
                  realtime::Publisher& publisher);
 
-  /// Adds the calls under the chat scope and the GIF files under "/gifs/v1/media".
-  void register_routes(http::Router& router, http::RouteScope& chat);
+  /// Adds the calls under the chat scope; `owner` keeps this service alive with the routes.
+  void register_routes(ChatRoutes& chat, std::shared_ptr<void> owner);
+  /// Adds the GIF files at "/gifs/v1/media/{name}", open to anyone (image elements send no
+  /// credentials).
+  static void register_media(http::Router& router);
 
   /// Sends the scheduled messages due at `now` (through the same path as a normal send) and
   /// records why those that cannot go out failed.
@@ -38,12 +42,14 @@ class MessageService {
   http::Response mark_read(http::RequestContext& ctx);
   http::Response get_banner(http::RequestContext& ctx);
   http::Response clear_banner(http::RequestContext& ctx);
+  http::Response highlights(http::RequestContext& ctx);
+  http::Response file_list(http::RequestContext& ctx);
   http::Response panel(http::RequestContext& ctx, bool files);
   http::Response upload(http::RequestContext& ctx);
   http::Response attachment_url(http::RequestContext& ctx);
   http::Response delete_attachment(http::RequestContext& ctx);
   http::Response gifs(http::RequestContext& ctx);
-  http::Response gif_file(http::RequestContext& ctx);
+  static http::Response gif_file(http::RequestContext& ctx);
   http::Response list_scheduled(http::RequestContext& ctx);
   http::Response create_scheduled(http::RequestContext& ctx);
   http::Response delete_scheduled(http::RequestContext& ctx);

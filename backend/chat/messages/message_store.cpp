@@ -752,7 +752,6 @@ void MessageStore::read_notifications(const std::string& user_id,
 
 std::vector<Email> MessageStore::take_digests(const std::string& now, const std::string& day_ago) {
   std::lock_guard lock(mutex_);
-  Transaction tx(db_);
   auto people = db_.prepare(
       "SELECT DISTINCT n.user_id, u.email FROM notification n JOIN app_user u ON u.id = n.user_id "
       "LEFT JOIN preference p ON p.user_id = n.user_id "
@@ -763,6 +762,8 @@ std::vector<Email> MessageStore::take_digests(const std::string& now, const std:
   std::vector<std::pair<std::string, std::string>> who;
   while (people.step()) who.emplace_back(people.text(0), people.text(1));
   std::vector<Email> out;
+  if (who.empty()) return out;
+  Transaction tx(db_);
   for (const auto& [user, email] : who) {
     auto items = db_.prepare(
         "SELECT n.kind, coalesce(u.full_name, 'Someone'), coalesce(c.name, ''), c.kind "
