@@ -27,7 +27,7 @@ describe('sign-in in Chromium', () => {
     await screenshotOnFailure(browser, 'browser-sign-in', async () => {
       await page.goto(ui.url);
       await signInOnPage(page, person);
-      await page.getByRole('heading', { name: 'Your spaces' }).waitFor();
+      await page.getByRole('heading', { name: 'Start a space' }).waitFor();
       assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('sb-'))), []);
       await page.reload();
       await page.getByRole('heading', { name: 'Welcome back' }).waitFor();

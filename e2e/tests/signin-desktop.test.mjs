@@ -29,7 +29,7 @@ function keyringItem(account) {
 
 /** Waits until the routes replace the sign-in screen. */
 function waitForRoutes(session) {
-  return waitForText(session, 'Your spaces', { timeout: 15000 });
+  return waitForText(session, 'Start a space', { timeout: 15000 });
 }
 
 /**

@@ -140,7 +140,7 @@ describe('SpaceProvider', () => {
   });
 
   it('applies events from the user topic and debounces the reloads they ask for', async () => {
-    vi.useFakeTimers({ shouldAdvanceTime: true });
+    vi.useFakeTimers();
     const { api, loads } = fakeApi(() => [channel('general'), channel('random')]);
     const { topic } = mount(api);
     await flush();
