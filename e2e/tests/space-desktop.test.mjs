@@ -53,7 +53,7 @@ function sectionOrder(session, heading) {
   return session.execute(
     `const button = [...document.querySelectorAll('aside section h2 button')].find((b) => b.textContent.trim() === arguments[0]);
      const section = button?.closest('section');
-     return section ? [...section.querySelectorAll('a[data-channel-id]')].map((a) => a.textContent.replace(/^Unread: \\S+/, '').trim()) : null;`,
+     return section ? [...section.querySelectorAll('a[data-channel-id]')].map((a) => a.querySelector('[data-marquee]')?.getAttribute('data-marquee')) : null;`,
     [heading],
   );
 }
@@ -150,7 +150,7 @@ describe('a space in the desktop app with two people', () => {
       const start = await sectionOrder(app.session, 'General');
       // WebKitWebDriver has no HTML drag and drop: the page gets the events a drag would send.
       await inPage(app.session, (fromLabel, toLabel) => {
-        const item = (label) => [...document.querySelectorAll('aside a[data-channel-id]')].find((a) => a.textContent.endsWith(label));
+        const item = (label) => [...document.querySelectorAll('aside a[data-channel-id]')].find((a) => a.querySelector('[data-marquee]')?.getAttribute('data-marquee') === label);
         const from = item(fromLabel);
         const to = item(toLabel).closest('li');
         const data = new DataTransfer();
@@ -164,7 +164,7 @@ describe('a space in the desktop app with two people', () => {
       const dragged = [start[1], start[2], start[0], start[3]];
       await until(async () => JSON.stringify(await sectionOrder(app.session, 'General')) === JSON.stringify(dragged), 'the dragged order');
       const link = await app.session.execute(
-        `return [...document.querySelectorAll('aside a[data-channel-id]')].find((a) => a.textContent.endsWith(arguments[0]))`, [dragged[3]]);
+        `return [...document.querySelectorAll('aside a[data-channel-id]')].find((a) => a.querySelector('[data-marquee]')?.getAttribute('data-marquee') === arguments[0])`, [dragged[3]]);
       await app.session.execute('arguments[0].focus()', [link]);
       await app.session.type(Object.values(link)[0], '\uE00A\uE013\uE000'); // Alt + ArrowUp
       const keyed = [dragged[0], dragged[1], dragged[3], dragged[2]];
