@@ -1,6 +1,7 @@
 #include "chat/messages/gif_catalogue.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "chat/messages/gif_media.hpp"
