@@ -189,7 +189,7 @@ describe('reactions and reading', () => {
     ['the whole channel', 'cara', general, {}, 200],
     ['up to a message', 'cara', general, { messageId: DEMO.message(60) }, 200],
     ['a message of another channel', 'cara', general, { messageId: DEMO.message(400) }, 404],
-    ['a channel one cannot read', 'cara', leads, {}, 404],
+    ['a channel one cannot read', 'eve', leads, {}, 404],
     ['a message id that is no id', 'cara', general, { messageId: 'x' }, 400],
   ];
   for (const [what, who, channel, body, status] of READS) {
