@@ -27,18 +27,49 @@ describe('sending', () => {
   const OK = [
     ['a plain message', 'ann', general, 'hello', {}, { body: 'hello', emphasis: null }],
     ['a highlight', 'cara', general, '! look', {}, { body: 'look', emphasis: 'highlight' }],
-    ['a banner', 'ben', general, '!!  Launch at 3', {}, { body: 'Launch at 3', emphasis: 'banner' }],
-    ['no prefix for three marks', 'ann', general, '!!! wow', {}, { body: '!!! wow', emphasis: null }],
-    ['a banner prefix in a thread', 'eve', general, '!! in thread', { parentId: DEMO.message(5) },
-      { body: 'in thread', emphasis: 'highlight', parent_id: DEMO.message(5) }],
+    [
+      'a banner',
+      'ben',
+      general,
+      '!!  Launch at 3',
+      {},
+      { body: 'Launch at 3', emphasis: 'banner' },
+    ],
+    [
+      'no prefix for three marks',
+      'ann',
+      general,
+      '!!! wow',
+      {},
+      { body: '!!! wow', emphasis: null },
+    ],
+    [
+      'a banner prefix in a thread',
+      'eve',
+      general,
+      '!! in thread',
+      { parentId: DEMO.message(5) },
+      { body: 'in thread', emphasis: 'highlight', parent_id: DEMO.message(5) },
+    ],
     ['a direct message', 'cara', dm, 'hi Ann', {}, { body: 'hi Ann' }],
-    ['a guest in their hub', 'dan', DEMO.channels.studio, 'hello studio', {}, { body: 'hello studio' }],
+    [
+      'a guest in their hub',
+      'dan',
+      DEMO.channels.studio,
+      'hello studio',
+      {},
+      { body: 'hello studio' },
+    ],
   ];
   for (const [what, who, channel, body, extra, expected] of OK) {
     it(`stores ${what}`, async () => {
       const clientId = uuid();
       const res = await people[who].post(`/channels/${channel}/messages`, {
-        body, clientId, mentionUserIds: [], attachmentIds: [], ...extra,
+        body,
+        clientId,
+        mentionUserIds: [],
+        attachmentIds: [],
+        ...extra,
       });
       assert.equal(res.status, 200, JSON.stringify(res.body));
       const m = res.body.message;
@@ -51,22 +82,102 @@ describe('sending', () => {
 
   const long = 'x'.repeat(10001);
   const REFUSED = [
-    ['a non-member of a private channel', 'cara', leads, { body: 'hi' }, 404, "This conversation isn't available."],
-    ['someone outside the space', 'finn', general, { body: 'hi' }, 404, "This conversation isn't available."],
-    ['a guest outside their hubs', 'dan', general, { body: 'hi' }, 404, "This conversation isn't available."],
+    [
+      'a non-member of a private channel',
+      'cara',
+      leads,
+      { body: 'hi' },
+      404,
+      "This conversation isn't available.",
+    ],
+    [
+      'someone outside the space',
+      'finn',
+      general,
+      { body: 'hi' },
+      404,
+      "This conversation isn't available.",
+    ],
+    [
+      'a guest outside their hubs',
+      'dan',
+      general,
+      { body: 'hi' },
+      404,
+      "This conversation isn't available.",
+    ],
     ['a missing body', 'ann', general, {}, 400, 'body must be a text.'],
-    ['a blank body without files', 'ann', general, { body: '   ' }, 400, 'Write a message or attach a file.'],
-    ['a body over 10000 characters', 'ann', general, { body: long }, 400, 'Messages can be up to 10000 characters.'],
-    ['a mention of an outsider', 'ann', general, { body: '@Finn', mentionUserIds: [DEMO.users.finn.id] }, 400, 'You can only mention people in this space.'],
-    ['mention ids that are not ids', 'ann', general, { body: 'x', mentionUserIds: ['nope'] }, 400, 'mentionUserIds must be a list of ids.'],
-    ['eleven files', 'ann', general, { body: 'x', attachmentIds: Array.from({ length: 11 }, uuid) }, 400, 'A message can carry up to 10 files.'],
-    ['an unknown file', 'ann', general, { body: 'x', attachmentIds: [uuid()] }, 400, 'A file of this message is gone. Remove it and attach it again.'],
-    ['a reply to a reply', 'ann', general, { body: 'x', parentId: DEMO.message(101) }, 400, "Replies go to the thread's first message."],
-    ['a reply to another channel', 'ann', general, { body: 'x', parentId: DEMO.message(200) }, 404, "That thread isn't in this channel."],
+    [
+      'a blank body without files',
+      'ann',
+      general,
+      { body: '   ' },
+      400,
+      'Write a message or attach a file.',
+    ],
+    [
+      'a body over 10000 characters',
+      'ann',
+      general,
+      { body: long },
+      400,
+      'Messages can be up to 10000 characters.',
+    ],
+    [
+      'a mention of an outsider',
+      'ann',
+      general,
+      { body: '@Finn', mentionUserIds: [DEMO.users.finn.id] },
+      400,
+      'You can only mention people in this space.',
+    ],
+    [
+      'mention ids that are not ids',
+      'ann',
+      general,
+      { body: 'x', mentionUserIds: ['nope'] },
+      400,
+      'mentionUserIds must be a list of ids.',
+    ],
+    [
+      'eleven files',
+      'ann',
+      general,
+      { body: 'x', attachmentIds: Array.from({ length: 11 }, uuid) },
+      400,
+      'A message can carry up to 10 files.',
+    ],
+    [
+      'an unknown file',
+      'ann',
+      general,
+      { body: 'x', attachmentIds: [uuid()] },
+      400,
+      'A file of this message is gone. Remove it and attach it again.',
+    ],
+    [
+      'a reply to a reply',
+      'ann',
+      general,
+      { body: 'x', parentId: DEMO.message(101) },
+      400,
+      "Replies go to the thread's first message.",
+    ],
+    [
+      'a reply to another channel',
+      'ann',
+      general,
+      { body: 'x', parentId: DEMO.message(200) },
+      404,
+      "That thread isn't in this channel.",
+    ],
   ];
   for (const [what, who, channel, body, status, error] of REFUSED) {
     it(`refuses ${what}`, async () => {
-      const res = await people[who].post(`/channels/${channel}/messages`, { clientId: uuid(), ...body });
+      const res = await people[who].post(`/channels/${channel}/messages`, {
+        clientId: uuid(),
+        ...body,
+      });
       assert.equal(res.status, status);
       assert.equal(res.body.error, error);
     });
@@ -92,7 +203,9 @@ describe('sending', () => {
   });
 
   it('adds mentioned outsiders of a private channel to it', async () => {
-    const res = await send('ann', leads, '@Cara Diaz join us', { mentionUserIds: [DEMO.users.cara.id] });
+    const res = await send('ann', leads, '@Cara Diaz join us', {
+      mentionUserIds: [DEMO.users.cara.id],
+    });
     assert.equal(res.status, 200);
     const members = await people.cara.post(`/channels/${leads}/read`, {});
     assert.equal(members.status, 200);
@@ -109,7 +222,10 @@ async function backend_message(id) {
 describe('editing and deleting', () => {
   it('lets the author edit and sets edited_at', async () => {
     const m = (await send('cara', general, 'draft')).body.message;
-    const res = await people.cara.post(`/messages/${m.id}/edit`, { body: 'final', mentionUserIds: [] });
+    const res = await people.cara.post(`/messages/${m.id}/edit`, {
+      body: 'final',
+      mentionUserIds: [],
+    });
     assert.equal(res.status, 200);
     assert.equal(res.body.message.body, 'final');
     assert.ok(res.body.message.edited_at);
@@ -164,9 +280,16 @@ describe('editing and deleting', () => {
 describe('reactions and reading', () => {
   it('toggles one reaction per person and emoji', async () => {
     const m = (await send('ann', general, 'react to me')).body.message;
-    assert.deepEqual((await people.ben.post(`/messages/${m.id}/reactions`, { emoji: '🎉' })).body, { added: true });
-    assert.deepEqual((await people.cara.post(`/messages/${m.id}/reactions`, { emoji: '🎉' })).body, { added: true });
-    assert.deepEqual((await people.ben.post(`/messages/${m.id}/reactions`, { emoji: '🎉' })).body, { added: false });
+    assert.deepEqual((await people.ben.post(`/messages/${m.id}/reactions`, { emoji: '🎉' })).body, {
+      added: true,
+    });
+    assert.deepEqual(
+      (await people.cara.post(`/messages/${m.id}/reactions`, { emoji: '🎉' })).body,
+      { added: true },
+    );
+    assert.deepEqual((await people.ben.post(`/messages/${m.id}/reactions`, { emoji: '🎉' })).body, {
+      added: false,
+    });
     const after = (await backend_message(m.id)).body;
     assert.equal(after.id, m.id);
   });
@@ -207,7 +330,10 @@ describe('channel lists', () => {
     assert.equal(got.body.message.body, 'Eve banner');
     const refused = await people.cara.post(`/channels/${general}/banner/clear`);
     assert.equal(refused.status, 403);
-    assert.equal(refused.body.error, "Only the banner's author, the channel's creator, owners and admins can take it down.");
+    assert.equal(
+      refused.body.error,
+      "Only the banner's author, the channel's creator, owners and admins can take it down.",
+    );
     assert.equal((await people.eve.post(`/channels/${general}/banner/clear`)).status, 200);
     assert.equal((await people.cara.get(`/channels/${general}/banner`)).body.message, null);
     assert.equal((await people.finn.get(`/channels/${general}/banner`)).status, 404);
@@ -254,7 +380,12 @@ describe('GIFs', () => {
     assert.deepEqual([g.preview.width, g.preview.height], [120, 90]);
     const image = await fetch(g.full.url);
     assert.equal(image.headers.get('content-type'), 'image/gif');
-    assert.equal(Buffer.from(await image.arrayBuffer()).subarray(0, 6).toString(), 'GIF89a');
+    assert.equal(
+      Buffer.from(await image.arrayBuffer())
+        .subarray(0, 6)
+        .toString(),
+      'GIF89a',
+    );
 
     const ids = new Set();
     let offset = 0;
@@ -274,7 +405,9 @@ describe('scheduled messages', () => {
 
   it('creates, lists and deletes', async () => {
     const res = await people.cara.post(`/channels/${general}/scheduled`, {
-      body: '!! later', mentionUserIds: [], sendAt: inAnHour(),
+      body: '!! later',
+      mentionUserIds: [],
+      sendAt: inAnHour(),
     });
     assert.equal(res.status, 200);
     const s = res.body.scheduled;
@@ -284,24 +417,41 @@ describe('scheduled messages', () => {
     assert.equal(s.failed_reason, null);
     const list = (await people.cara.get(`/channels/${general}/scheduled`)).body.scheduled;
     assert.ok(list.some((x) => x.id === s.id));
-    assert.deepEqual((await people.ben.get(`/channels/${general}/scheduled`)).body.scheduled.filter((x) => x.id === s.id), []);
+    assert.deepEqual(
+      (await people.ben.get(`/channels/${general}/scheduled`)).body.scheduled.filter(
+        (x) => x.id === s.id,
+      ),
+      [],
+    );
     assert.equal((await people.ben.post(`/scheduled/${s.id}/delete`)).status, 404);
     assert.equal((await people.cara.post(`/scheduled/${s.id}/delete`)).status, 200);
   });
 
   it('gives a banner prefix in a thread as a highlight', async () => {
     const res = await people.cara.post(`/channels/${general}/scheduled`, {
-      body: '!! reply later', sendAt: inAnHour(), parentId: DEMO.message(5),
+      body: '!! reply later',
+      sendAt: inAnHour(),
+      parentId: DEMO.message(5),
     });
     assert.equal(res.body.scheduled.emphasis, 'highlight');
     assert.equal(res.body.scheduled.in_thread, true);
   });
 
   const REFUSED = [
-    ['a time in the past', { body: 'x', sendAt: '2020-01-01T00:00:00Z' }, 400, 'Pick a time in the future.'],
+    [
+      'a time in the past',
+      { body: 'x', sendAt: '2020-01-01T00:00:00Z' },
+      400,
+      'Pick a time in the future.',
+    ],
     ['no time', { body: 'x' }, 400, 'sendAt must be an ISO time.'],
     ['a blank text', { body: ' ', sendAt: 'in-an-hour' }, 400, 'Write a message or attach a file.'],
-    ['a reply to another channel', { body: 'x', sendAt: 'in-an-hour', parentId: DEMO.message(200) }, 404, "That thread isn't in this channel."],
+    [
+      'a reply to another channel',
+      { body: 'x', sendAt: 'in-an-hour', parentId: DEMO.message(200) },
+      404,
+      "That thread isn't in this channel.",
+    ],
   ];
   for (const [what, body, status, error] of REFUSED) {
     it(`refuses ${what}`, async () => {
@@ -340,10 +490,13 @@ describe('notifications', () => {
   });
 
   it('pages with nextCursor and refuses a bad cursor or an empty read', async () => {
-    for (let i = 0; i < 32; i += 1) await send('ben', general, `@Eve ${i}`, { mentionUserIds: [DEMO.users.eve.id] });
+    for (let i = 0; i < 32; i += 1)
+      await send('ben', general, `@Eve ${i}`, { mentionUserIds: [DEMO.users.eve.id] });
     const first = (await people.eve.get('/notifications')).body;
     assert.ok(first.nextCursor);
-    const second = (await people.eve.get(`/notifications?cursor=${encodeURIComponent(first.nextCursor)}`)).body;
+    const second = (
+      await people.eve.get(`/notifications?cursor=${encodeURIComponent(first.nextCursor)}`)
+    ).body;
     const ids = new Set(first.notifications.map((x) => x.id));
     for (const x of second.notifications) assert.ok(!ids.has(x.id));
     assert.equal((await people.eve.get('/notifications?cursor=nope')).status, 400);
@@ -353,7 +506,15 @@ describe('notifications', () => {
   it('writes a mention e-mail to the outbox', async () => {
     const { readdir, readFile } = await import('node:fs/promises');
     const files = await readdir(`${backend.dataDir}/outbox`);
-    const texts = await Promise.all(files.map((f) => readFile(`${backend.dataDir}/outbox/${f}`, 'utf8')));
-    assert.ok(texts.some((t) => t.includes('To: eve@example.com') && t.includes('Subject: Ann Lee mentioned you in #general')));
+    const texts = await Promise.all(
+      files.map((f) => readFile(`${backend.dataDir}/outbox/${f}`, 'utf8')),
+    );
+    assert.ok(
+      texts.some(
+        (t) =>
+          t.includes('To: eve@example.com') &&
+          t.includes('Subject: Ann Lee mentioned you in #general'),
+      ),
+    );
   });
 });

@@ -27,14 +27,22 @@ after(async () => {
 });
 
 /** Builds the upload form in the order the UI sends it. */
-function form({ filename = 'pixel.png', contentType = 'image/png', width, height, data = PNG, thumbnail } = {}) {
+function form({
+  filename = 'pixel.png',
+  contentType = 'image/png',
+  width,
+  height,
+  data = PNG,
+  thumbnail,
+} = {}) {
   const f = new FormData();
   f.append('filename', filename);
   f.append('contentType', contentType);
   if (width !== undefined) f.append('width', String(width));
   if (height !== undefined) f.append('height', String(height));
   f.append('file', new Blob([data], { type: contentType }), filename);
-  if (thumbnail) f.append('thumbnail', new Blob([thumbnail], { type: 'image/jpeg' }), 'thumbnail.jpg');
+  if (thumbnail)
+    f.append('thumbnail', new Blob([thumbnail], { type: 'image/jpeg' }), 'thumbnail.jpg');
   return f;
 }
 
@@ -47,17 +55,51 @@ describe('uploading', () => {
     assert.equal(res.status, 200, JSON.stringify(res.body));
     const a = res.body.attachment;
     assert.deepEqual(
-      [a.filename, a.content_type, a.size, a.width, a.height, a.thumbnail_content_type, a.thumbnail_size, a.message_id, a.channel_id],
+      [
+        a.filename,
+        a.content_type,
+        a.size,
+        a.width,
+        a.height,
+        a.thumbnail_content_type,
+        a.thumbnail_size,
+        a.message_id,
+        a.channel_id,
+      ],
       ['pixel.png', 'image/png', PNG.length, 1, 1, 'image/jpeg', JPEG.length, null, general],
     );
   });
 
   const REFUSED = [
-    ['a file over 10 MB', { filename: 'big.bin', contentType: 'application/octet-stream', data: Buffer.alloc(10485761) }, 400, 'Files can be up to 10 MB'],
+    [
+      'a file over 10 MB',
+      {
+        filename: 'big.bin',
+        contentType: 'application/octet-stream',
+        data: Buffer.alloc(10485761),
+      },
+      400,
+      'Files can be up to 10 MB',
+    ],
     ['a PDF declared as a PNG', { data: PDF }, 400, "That file isn't what its type says it is."],
-    ['a PNG declared as a PDF', { filename: 'x.pdf', contentType: 'application/pdf' }, 400, "That file isn't what its type says it is."],
-    ['a thumbnail that is no JPEG', { thumbnail: PNG }, 400, 'The thumbnail must be a JPEG picture of up to 10 MB.'],
-    ['a width without a height', { width: 10 }, 400, 'Width and height must both be whole numbers above 0.'],
+    [
+      'a PNG declared as a PDF',
+      { filename: 'x.pdf', contentType: 'application/pdf' },
+      400,
+      "That file isn't what its type says it is.",
+    ],
+    [
+      'a thumbnail that is no JPEG',
+      { thumbnail: PNG },
+      400,
+      'The thumbnail must be a JPEG picture of up to 10 MB.',
+    ],
+    [
+      'a width without a height',
+      { width: 10 },
+      400,
+      'Width and height must both be whole numbers above 0.',
+    ],
     ['a blank file name', { filename: ' ' }, 400, 'Give the file a name of up to 255 characters.'],
   ];
   for (const [what, options, status, error] of REFUSED) {
@@ -78,15 +120,24 @@ describe('uploading', () => {
 
 describe('addresses and deletion', () => {
   it('signs addresses for the uploader, then for readers once sent, and stops after deletion', async () => {
-    const pdf = (await upload('ann', { filename: 'plan.pdf', contentType: 'application/pdf', data: PDF })).body.attachment;
-    assert.equal((await people.cara.get(`/attachments/${pdf.id}/url?variant=original`)).status, 404);
+    const pdf = (
+      await upload('ann', { filename: 'plan.pdf', contentType: 'application/pdf', data: PDF })
+    ).body.attachment;
+    assert.equal(
+      (await people.cara.get(`/attachments/${pdf.id}/url?variant=original`)).status,
+      404,
+    );
     const own = await people.ann.get(`/attachments/${pdf.id}/url?variant=original`);
     assert.equal(own.status, 200);
     assert.ok(own.body.expiresAt > new Date().toISOString());
 
-    const msg = (await people.ann.post(`/channels/${general}/messages`, {
-      body: '', clientId: uuid(), attachmentIds: [pdf.id],
-    })).body.message;
+    const msg = (
+      await people.ann.post(`/channels/${general}/messages`, {
+        body: '',
+        clientId: uuid(),
+        attachmentIds: [pdf.id],
+      })
+    ).body.message;
     assert.equal(msg.message_attachment[0].id, pdf.id);
     const got = await people.cara.get(`/attachments/${pdf.id}/url?variant=original`);
     assert.equal(got.status, 200);
@@ -94,12 +145,18 @@ describe('addresses and deletion', () => {
     assert.equal(file.status, 200);
     assert.match(file.headers.get('content-disposition'), /^attachment;/);
     assert.equal(Buffer.from(await file.arrayBuffer()).toString(), PDF.toString());
-    assert.equal((await people.cara.get(`/attachments/${pdf.id}/url?variant=thumbnail&width=200`)).status, 404);
+    assert.equal(
+      (await people.cara.get(`/attachments/${pdf.id}/url?variant=thumbnail&width=200`)).status,
+      404,
+    );
     assert.equal((await people.ann.post(`/attachments/${pdf.id}/delete`)).status, 409);
 
     assert.equal((await people.ann.post(`/messages/${msg.id}/delete`)).status, 200);
     assert.equal((await fetch(got.body.url)).status, 404);
-    assert.equal((await people.cara.get(`/attachments/${pdf.id}/url?variant=original`)).status, 404);
+    assert.equal(
+      (await people.cara.get(`/attachments/${pdf.id}/url?variant=original`)).status,
+      404,
+    );
   });
 
   it('serves a thumbnail inline at a width and refuses an unknown variant', async () => {
@@ -116,7 +173,9 @@ describe('addresses and deletion', () => {
     assert.equal((await people.cara.post(`/attachments/${pic.id}/delete`)).status, 404);
     assert.equal((await people.ann.post(`/attachments/${pic.id}/delete`)).status, 200);
     const res = await people.ann.post(`/channels/${general}/messages`, {
-      body: 'with a deleted file', clientId: uuid(), attachmentIds: [pic.id],
+      body: 'with a deleted file',
+      clientId: uuid(),
+      attachmentIds: [pic.id],
     });
     assert.equal(res.status, 400);
   });

@@ -16,7 +16,10 @@ after(async () => {
 });
 
 async function rowsWith(p, column, value) {
-  const { data, error } = await p.client.from('message').select('id, body, client_id').eq(column, value);
+  const { data, error } = await p.client
+    .from('message')
+    .select('id, body, client_id')
+    .eq(column, value);
   if (error) throw error;
   return data;
 }
@@ -61,7 +64,8 @@ describe('a restart under load', () => {
 
     const sendAt = new Date(Date.now() + 2500).toISOString();
     const scheduled = await ann.post(`/channels/${general}/scheduled`, {
-      body: 'scheduled across a restart', sendAt,
+      body: 'scheduled across a restart',
+      sendAt,
     });
     assert.equal(scheduled.status, 200);
 
@@ -72,7 +76,8 @@ describe('a restart under load', () => {
       for (let i = 0; running; i += 1) {
         try {
           const res = await ann.post(`/channels/${general}/messages`, {
-            body: `load ${n}-${i}`, clientId: uuid(),
+            body: `load ${n}-${i}`,
+            clientId: uuid(),
           });
           if (res.status === 200) acknowledged.push(res.body.message.id);
         } catch {

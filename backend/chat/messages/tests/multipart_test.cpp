@@ -19,7 +19,8 @@ TEST(FormBoundary, ReadsPlainAndQuotedBoundaries) {
 
 TEST(ParseForm, SplitsFieldsAndFilesInOrderKeepingBinaryData) {
   std::string body =
-      "--XY\r\nContent-Disposition: form-data; name=\"filename\"\r\n\r\nr\xC3\xA9sum\xC3\xA9.pdf\r\n"
+      "--XY\r\nContent-Disposition: form-data; "
+      "name=\"filename\"\r\n\r\nr\xC3\xA9sum\xC3\xA9.pdf\r\n"
       "--XY\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
       "Content-Type: application/octet-stream\r\n\r\n\x00\x01\r\n--\xFF\r\n"
       "--XY--\r\n"s;
@@ -35,7 +36,7 @@ TEST(ParseForm, SplitsFieldsAndFilesInOrderKeepingBinaryData) {
 }
 
 TEST(ParseForm, RefusesMalformedBodies) {
-  for (const std::string body : {
+  for (const std::string& body : {
            "no delimiter at all"s,
            "--XY\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nunterminated"s,
            "--XY\r\nContent-Type: text/plain\r\n\r\nno name\r\n--XY--"s,

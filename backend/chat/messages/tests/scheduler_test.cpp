@@ -90,8 +90,14 @@ class SchedulerTest : public ::testing::Test {
   std::string schedule(Instance& at, const std::string& channel, const std::string& user,
                        const std::string& body, std::int64_t send_at) {
     ScheduledRecord r{"00000000-0000-4000-8000-" + std::to_string(100000000000 + ++made),
-                      channel, user, body, format_iso(send_at), format_iso(kStart),
-                      std::nullopt, std::nullopt, {}};
+                      channel,
+                      user,
+                      body,
+                      format_iso(send_at),
+                      format_iso(kStart),
+                      std::nullopt,
+                      std::nullopt,
+                      {}};
     at.store.schedule(r);
     return r.id;
   }
