@@ -528,7 +528,8 @@ rules::Verdict MessageStore::insert_upload(const UploadRecord& u, std::int64_t t
   auto s = db_.prepare("SELECT storage_bytes FROM space WHERE id = ?1");
   s.bind_all({u.space_id});
   if (!s.step()) return rules::not_found("This space no longer exists.");
-  const auto total = u.size + thumbnail_size;
+  // Only bytes that are recorded count, so that deleting gives back exactly what was taken.
+  const auto total = u.size + (u.thumbnail_file_id ? thumbnail_size : 0);
   if (auto v = rules::check_space_storage(static_cast<std::uint64_t>(s.integer(0)),
                                           static_cast<std::uint64_t>(total));
       !v) {
