@@ -31,6 +31,16 @@ namespace {
 
 void log_line(const nlohmann::json& line) { std::cout << line.dump() << '\n' << std::flush; }
 
+// Demo accounts are for trying the app out, so their shared password is shown to whoever seeds.
+nlohmann::json seeded_line(const Config& config) {
+  nlohmann::json accounts = nlohmann::json::array();
+  for (const auto& u : seed::demo_users()) accounts.push_back(u.email);
+  return {{"time", format_iso(now_ms())},
+          {"event", "seeded"},
+          {"accounts", accounts},
+          {"password", config.demo_password}};
+}
+
 // Everything one running backend owns, built in dependency order.
 struct Backend {
   explicit Backend(const Config& c, const std::string& secret)
@@ -93,9 +103,10 @@ int run_seed(const Config& config) {
     return 1;
   }
   Backend backend(config, *secret);
-  bool seeded = seed::seed_demo(backend.store, backend.files);
-  log_line({{"time", format_iso(now_ms())},
-            {"event", seeded ? "seeded" : "seed skipped: the database already has users"}});
+  bool seeded = seed::seed_demo(backend.config, backend.store, backend.files);
+  log_line(seeded ? seeded_line(config)
+                  : nlohmann::json{{"time", format_iso(now_ms())},
+                                   {"event", "seed skipped: the database already has users"}});
   return 0;
 }
 
@@ -167,8 +178,8 @@ int serve(const Config& config) {
   }
   // Port 0 picks a free port; links and token issuers must carry the real one.
   backend->config.port = listener->port();
-  if (config.seed && seed::seed_demo(backend->store, backend->files)) {
-    log_line({{"time", format_iso(now_ms())}, {"event", "seeded"}});
+  if (config.seed && seed::seed_demo(backend->config, backend->store, backend->files)) {
+    log_line(seeded_line(config));
   }
 
   net::signal_set signals(ioc, SIGINT, SIGTERM);

@@ -1,6 +1,7 @@
 #include "chat/messages/gif_catalogue.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "chat/messages/gif_media.hpp"
@@ -62,11 +63,11 @@ nlohmann::json GifCatalogue::search(std::string_view query, int offset,
   auto start = static_cast<std::size_t>(std::max(offset, 0));
   for (std::size_t i = start; i < found.size() && i < start + kPageSize; ++i) {
     const auto& g = *found[i];
-    page.push_back({{"id", g.id},
-                    {"title", g.title},
-                    {"preview", {{"url", media_base + g.id + "-preview.gif"}, {"width", 120},
-                                 {"height", 90}}},
-                    {"full", {{"url", media_base + g.id + ".gif"}}}});
+    page.push_back(
+        {{"id", g.id},
+         {"title", g.title},
+         {"preview", {{"url", media_base + g.id + "-preview.gif"}, {"width", 120}, {"height", 90}}},
+         {"full", {{"url", media_base + g.id + ".gif"}}}});
   }
   auto next = start + kPageSize;
   return {{"gifs", page},

@@ -85,8 +85,8 @@ rules::Subject subject(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-MessageService::MessageService(const Config& config, MessageStore& store,
-                               storage::FileStore& files, realtime::Publisher& publisher)
+MessageService::MessageService(const Config& config, MessageStore& store, storage::FileStore& files,
+                               realtime::Publisher& publisher)
     : config_(config), store_(store), files_(files), publisher_(publisher) {}
 
 void MessageService::register_routes(ChatRoutes& chat, std::shared_ptr<void> owner) {
@@ -128,7 +128,8 @@ http::Response MessageService::send_message(http::RequestContext& ctx) {
   auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
   if (!channel || !channel->readable) return refuse(channel_gone());
   const json& b = *body;
-  if (!b.contains("body") || !b["body"].is_string()) return refuse(rules::bad_request("body must be a text."));
+  if (!b.contains("body") || !b["body"].is_string())
+    return refuse(rules::bad_request("body must be a text."));
   auto client_id = optional_text(b, "clientId");
   if (!client_id) return refuse(client_id.refusal());
   if (*client_id && (client_id->value().empty() || client_id->value().size() > 100)) {
@@ -166,8 +167,9 @@ http::Response MessageService::send_message(http::RequestContext& ctx) {
 void MessageService::publish_message(const std::string& channel_id, const std::string& event,
                                      const json& message) {
   if (message.dump().size() > kLargeMessage) {
-    publisher_.publish("channel:" + channel_id, event,
-                       {{"id", message["id"]}, {"parent_id", message["parent_id"]}, {"refetch", true}});
+    publisher_.publish(
+        "channel:" + channel_id, event,
+        {{"id", message["id"]}, {"parent_id", message["parent_id"]}, {"refetch", true}});
   } else {
     publisher_.publish("channel:" + channel_id, event, message);
   }
@@ -177,13 +179,13 @@ void MessageService::announce(const SendOutcome& out, const ChannelFacts& channe
   const auto& msg = out.message;
   publish_message(channel.id, "message.created", msg);
   if (out.root) publish_message(channel.id, "message.updated", *out.root);
-  if (out.banner_changed) publisher_.publish("channel:" + channel.id, "channel.banner", json::object());
+  if (out.banner_changed)
+    publisher_.publish("channel:" + channel.id, "channel.banner", json::object());
   for (const auto& u : out.added_to_channel) {
     publisher_.publish("user:" + u, "structure", json::object());
   }
-  json activity = {{"channel_id", channel.id},
-                   {"user_id", msg["user_id"]},
-                   {"created_at", msg["created_at"]}};
+  json activity = {
+      {"channel_id", channel.id}, {"user_id", msg["user_id"]}, {"created_at", msg["created_at"]}};
   // The space topic reaches everyone in the space; a channel not all of them read announces
   // itself only to its readers.
   auto readers = store_.readers(channel.id);
@@ -204,21 +206,22 @@ http::Response MessageService::edit_message(http::RequestContext& ctx) {
   if (!body) return refuse(body.refusal());
   auto msg = store_.message(ctx.params.at("messageId"));
   if (msg.is_null() || !store_.can_read(msg["channel_id"], me(ctx))) return refuse(message_gone());
-  auto state = msg["deleted_at"].is_null() ? rules::MessageState::Live : rules::MessageState::Deleted;
+  auto state =
+      msg["deleted_at"].is_null() ? rules::MessageState::Live : rules::MessageState::Deleted;
   if (auto v = rules::can_edit_message(subject(msg["user_id"], me(ctx)), state); !v) {
     return refuse(v.refusal());
   }
   const json& b = *body;
-  if (!b.contains("body") || !b["body"].is_string()) return refuse(rules::bad_request("body must be a text."));
+  if (!b.contains("body") || !b["body"].is_string())
+    return refuse(rules::bad_request("body must be a text."));
   auto text = b["body"].get<std::string>();
   if (auto v = rules::check_edited_body(text); !v) return refuse(v.refusal());
   auto mentions = rules::check_ids(b.value("mentionUserIds", json()), "mentionUserIds");
   if (!mentions) return refuse(mentions.refusal());
   auto channel = store_.channel(msg["channel_id"], me(ctx));
-  if (auto v = rules::check_mentions(*mentions,
-                                     [&](const std::string& u) {
-                                       return store_.role(channel->space_id, u).has_value();
-                                     });
+  if (auto v = rules::check_mentions(
+          *mentions,
+          [&](const std::string& u) { return store_.role(channel->space_id, u).has_value(); });
       !v) {
     return refuse(v.refusal());
   }
@@ -235,7 +238,8 @@ http::Response MessageService::delete_message(http::RequestContext& ctx) {
   const std::string author = msg["user_id"];
   std::optional<rules::Role> author_role;
   if (auto r = store_.role(channel->space_id, author)) author_role = rules::parse_role(*r);
-  auto state = msg["deleted_at"].is_null() ? rules::MessageState::Live : rules::MessageState::Deleted;
+  auto state =
+      msg["deleted_at"].is_null() ? rules::MessageState::Live : rules::MessageState::Deleted;
   auto actor = rules::parse_role(*channel->role).value_or(rules::Role::Guest);
   if (auto v = rules::can_delete_message(actor, subject(author, me(ctx)), author_role, state); !v) {
     return refuse(v.refusal());
@@ -341,8 +345,8 @@ http::Response MessageService::upload(http::RequestContext& ctx) {
   };
   const FormPart* file = field("file");
   if (!file) return refuse(rules::bad_request("Choose a file to upload."));
-  std::string filename = field("filename") ? std::string(field("filename")->data)
-                                           : file->filename.value_or("");
+  std::string filename =
+      field("filename") ? std::string(field("filename")->data) : file->filename.value_or("");
   filename = std::string(rules::trim_js(filename));
   if (filename.empty() || filename.size() > 255 ||
       filename.find_first_of(std::string("\0\r\n/\\", 5)) != std::string::npos) {
@@ -361,7 +365,8 @@ http::Response MessageService::upload(http::RequestContext& ctx) {
   if (!dims) return refuse(dims.refusal());
   const FormPart* thumb = field("thumbnail");
   if (thumb) {
-    if (auto v = rules::check_thumbnail(thumb->data.substr(0, rules::kSniffBytes), thumb->data.size());
+    if (auto v =
+            rules::check_thumbnail(thumb->data.substr(0, rules::kSniffBytes), thumb->data.size());
         !v) {
       return refuse(v.refusal());
     }
@@ -452,7 +457,8 @@ http::Response MessageService::gifs(http::RequestContext& ctx) {
     }
   }
   auto q = param(ctx.query, "q").value_or("");
-  if (rules::utf16_length(q) > 100) return refuse(rules::bad_request("Search for up to 100 characters."));
+  if (rules::utf16_length(q) > 100)
+    return refuse(rules::bad_request("Search for up to 100 characters."));
   return ok(gifs_.search(q, offset, config_.base_url() + "/gifs/v1/media/"));
 }
 
@@ -482,17 +488,17 @@ http::Response MessageService::create_scheduled(http::RequestContext& ctx) {
   auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
   if (!channel || !channel->readable) return refuse(channel_gone());
   const json& b = *body;
-  if (!b.contains("body") || !b["body"].is_string()) return refuse(rules::bad_request("body must be a text."));
+  if (!b.contains("body") || !b["body"].is_string())
+    return refuse(rules::bad_request("body must be a text."));
   const auto text = b["body"].get<std::string>();
   if (auto v = rules::check_message_body(rules::parse_emphasis(text).body, 0); !v) {
     return refuse(v.refusal());
   }
   auto mentions = rules::check_ids(b.value("mentionUserIds", json()), "mentionUserIds");
   if (!mentions) return refuse(mentions.refusal());
-  if (auto v = rules::check_mentions(*mentions,
-                                     [&](const std::string& u) {
-                                       return store_.role(channel->space_id, u).has_value();
-                                     });
+  if (auto v = rules::check_mentions(
+          *mentions,
+          [&](const std::string& u) { return store_.role(channel->space_id, u).has_value(); });
       !v) {
     return refuse(v.refusal());
   }
@@ -516,8 +522,8 @@ http::Response MessageService::create_scheduled(http::RequestContext& ctx) {
       return refuse(rules::bad_request("Replies go to the thread's first message."));
     }
   }
-  ScheduledRecord r{random_uuid(), channel->id, me(ctx), text, format_iso(*send_at),
-                    format_iso(now), *parent, std::nullopt, *mentions};
+  ScheduledRecord r{random_uuid(),   channel->id, me(ctx),      text,     format_iso(*send_at),
+                    format_iso(now), *parent,     std::nullopt, *mentions};
   auto stored = store_.schedule(r);
   if (on_scheduled_) on_scheduled_();
   return ok({{"scheduled", stored}});
@@ -582,8 +588,9 @@ void MessageService::write_outbox(const Email& email) {
     if (c == ':') c = '-';
   }
   std::ofstream out(dir / name, std::ios::binary);
-  out << "To: " << email.to << "\r\nFrom: Banterly <no-reply@banterly.local>\r\nSubject: "
-      << email.subject << "\r\nDate: " << format_iso(now_ms())
+  out << "To: " << email.to
+      << "\r\nFrom: Banterly <no-reply@banterly.local>\r\nSubject: " << email.subject
+      << "\r\nDate: " << format_iso(now_ms())
       << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
       << email.body;
 }
@@ -604,10 +611,11 @@ http::Response MessageService::notifications(http::RequestContext& ctx) {
   }
   std::optional<std::pair<std::string, std::string>> next;
   auto items = store_.notifications(me(ctx), cursor, kInboxPage, next);
-  return ok({{"notifications", items},
-             {"nextCursor", next ? json(base64url_encode(json::array({next->first, next->second}).dump()))
-                                 : json(nullptr)},
-             {"unreadCount", store_.unread_notifications(me(ctx))}});
+  return ok(
+      {{"notifications", items},
+       {"nextCursor", next ? json(base64url_encode(json::array({next->first, next->second}).dump()))
+                           : json(nullptr)},
+       {"unreadCount", store_.unread_notifications(me(ctx))}});
 }
 
 http::Response MessageService::read_notifications(http::RequestContext& ctx) {

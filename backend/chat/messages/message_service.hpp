@@ -5,11 +5,11 @@
 
 #include "backend/config.hpp"
 #include "backend/http/router.hpp"
-#include "chat/service/call.hpp"
 #include "backend/realtime/publisher.hpp"
 #include "backend/storage/file_store.hpp"
 #include "chat/messages/gif_catalogue.hpp"
 #include "chat/messages/message_store.hpp"
+#include "chat/service/call.hpp"
 
 namespace banterly::chat::messages {
 

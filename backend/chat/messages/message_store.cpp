@@ -79,8 +79,8 @@ constexpr std::string_view kScheduledColumns =
     "mention_user_ids";
 
 ScheduledRecord scheduled_row(const Statement& s) {
-  ScheduledRecord r{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5),
-                    s.opt_text(6), s.opt_text(7), {}};
+  ScheduledRecord r{s.text(0), s.text(1),     s.text(2),     s.text(3), s.text(4),
+                    s.text(5), s.opt_text(6), s.opt_text(7), {}};
   auto ids = json::parse(s.text(8), nullptr, false);
   if (ids.is_array()) {
     for (const auto& id : ids) {
@@ -108,8 +108,8 @@ std::optional<ChannelFacts> MessageStore::channel(const std::string& channel_id,
     WHERE c.id = ?1)sql");
   s.bind_all({channel_id, user_id});
   if (!s.step()) return std::nullopt;
-  ChannelFacts f{s.text(0), s.text(1), s.text(2), s.text(3), s.opt_text(4), s.opt_text(5),
-                 s.integer(6) != 0, false};
+  ChannelFacts f{s.text(0),     s.text(1),     s.text(2),         s.text(3),
+                 s.opt_text(4), s.opt_text(5), s.integer(6) != 0, false};
   rules::ChannelView view;
   view.kind = rules::parse_channel_kind(f.kind);
   view.membership = f.channel_member ? rules::Membership::Member : rules::Membership::NotMember;
@@ -338,7 +338,8 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
   std::vector<Notified> recipients;
   for (const auto& u : mentioned) recipients.push_back({u, "mention"});
   if (kind == "dm") {
-    auto s = db_.prepare("SELECT user_id FROM channel_member WHERE channel_id = ?1 AND user_id <> ?2");
+    auto s =
+        db_.prepare("SELECT user_id FROM channel_member WHERE channel_id = ?1 AND user_id <> ?2");
     s.bind_all({m.channel_id, m.user_id});
     while (s.step()) {
       auto u = s.text(0);
@@ -369,14 +370,14 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
     out.notified.push_back(r);
     bool wants = r.kind == "mention" ? check.integer(3) != 0 : check.integer(4) != 0;
     if (wants) {
-      std::string subject = r.kind == "mention"
-                                ? author_name + " mentioned you in " +
-                                      (kind == "dm" ? std::string("a conversation")
-                                                    : "#" + channel_name.value_or(""))
-                                : author_name + " sent you a message";
-      out.emails.push_back({check.text(2), subject,
-                            author_name + " wrote:\r\n\r\n" + m.body +
-                                "\r\n\r\nOpen Banterly to reply.\r\n"});
+      std::string subject =
+          r.kind == "mention"
+              ? author_name + " mentioned you in " +
+                    (kind == "dm" ? std::string("a conversation") : "#" + channel_name.value_or(""))
+              : author_name + " sent you a message";
+      out.emails.push_back(
+          {check.text(2), subject,
+           author_name + " wrote:\r\n\r\n" + m.body + "\r\n\r\nOpen Banterly to reply.\r\n"});
     }
   }
 
@@ -501,9 +502,9 @@ json MessageStore::panel(const std::string& channel_id, bool files,
                          const std::optional<std::pair<std::string, std::string>>& before,
                          int limit, bool& has_more) {
   std::lock_guard lock(mutex_);
-  std::string which =
-      files ? "EXISTS (SELECT 1 FROM message_attachment a WHERE a.message_id = m.id)"
-            : "m.emphasis IS NOT NULL";
+  std::string which = files
+                          ? "EXISTS (SELECT 1 FROM message_attachment a WHERE a.message_id = m.id)"
+                          : "m.emphasis IS NOT NULL";
   auto s = db_.prepare(
       "SELECT m.id FROM message m WHERE m.channel_id = ?1 AND m.deleted_at IS NULL AND " + which +
       " AND (?2 IS NULL OR m.created_at < ?2 OR (m.created_at = ?2 AND m.id < ?3)) "
@@ -527,7 +528,8 @@ rules::Verdict MessageStore::insert_upload(const UploadRecord& u, std::int64_t t
   auto s = db_.prepare("SELECT storage_bytes FROM space WHERE id = ?1");
   s.bind_all({u.space_id});
   if (!s.step()) return rules::not_found("This space no longer exists.");
-  const auto total = u.size + thumbnail_size;
+  // Only bytes that are recorded count, so that deleting gives back exactly what was taken.
+  const auto total = u.size + (u.thumbnail_file_id ? thumbnail_size : 0);
   if (auto v = rules::check_space_storage(static_cast<std::uint64_t>(s.integer(0)),
                                           static_cast<std::uint64_t>(total));
       !v) {
@@ -561,8 +563,8 @@ std::optional<UploadRecord> MessageStore::upload(const std::string& id) {
       "LEFT JOIN message m ON m.id = a.message_id WHERE a.id = ?1");
   s.bind_all({id});
   if (!s.step()) return std::nullopt;
-  return UploadRecord{s.text(0),     s.text(1),     s.text(2),     s.text(3),
-                      s.text(4),     s.text(5),     s.text(6),     s.opt_text(7),
+  return UploadRecord{s.text(0),     s.text(1),     s.text(2),      s.text(3),
+                      s.text(4),     s.text(5),     s.text(6),      s.opt_text(7),
                       s.opt_text(8), s.opt_text(9), s.opt_text(10), s.integer(11)};
 }
 
@@ -665,7 +667,8 @@ void MessageStore::fail_scheduled(const std::string& id, const std::string& reas
 rules::Checked<SendOutcome> MessageStore::deliver(const ScheduledRecord& s, const NewMessage& m) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  auto still = db_.prepare("SELECT 1 FROM scheduled_message WHERE id = ?1 AND failed_reason IS NULL");
+  auto still =
+      db_.prepare("SELECT 1 FROM scheduled_message WHERE id = ?1 AND failed_reason IS NULL");
   still.bind_all({s.id});
   if (!still.step()) return rules::not_found("This scheduled message is gone.");
   auto out = send_locked(m);
@@ -723,9 +726,10 @@ json MessageStore::notifications(const std::string& user_id,
 
 std::int64_t MessageStore::unread_notifications(const std::string& user_id) {
   std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT count(*) FROM notification WHERE user_id = ?1 AND read_at IS NULL "
-                       "AND channel_id IN (" +
-                       std::string(kReadable) + ")");
+  auto s = db_.prepare(
+      "SELECT count(*) FROM notification WHERE user_id = ?1 AND read_at IS NULL "
+      "AND channel_id IN (" +
+      std::string(kReadable) + ")");
   s.bind_all({user_id});
   s.step();
   return s.integer(0);
@@ -776,9 +780,9 @@ std::vector<Email> MessageStore::take_digests(const std::string& now, const std:
     while (items.step()) {
       ++count;
       body += "- " + items.text(1) +
-              (items.text(0) == "dm" ? " sent you a message"
-                                     : " mentioned you in " + (items.text(3) == "dm"
-                                                                   ? std::string("a conversation")
+              (items.text(0) == "dm"
+                   ? " sent you a message"
+                   : " mentioned you in " + (items.text(3) == "dm" ? std::string("a conversation")
                                                                    : "#" + items.text(2))) +
               "\r\n";
     }

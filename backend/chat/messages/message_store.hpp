@@ -99,8 +99,7 @@ class MessageStore {
                       const std::vector<std::string>& mention_ids, const std::string& at);
 
   /// Makes a message a tombstone; yields the ids of the stored files it freed.
-  std::vector<std::string> remove(const std::string& id, const std::string& at,
-                                  bool& was_banner);
+  std::vector<std::string> remove(const std::string& id, const std::string& at, bool& was_banner);
 
   /// Marks a channel read for a person (up to the message, when given); false when the message
   /// is not in the channel.
@@ -157,8 +156,8 @@ class MessageStore {
   /// The person's unread notifications.
   std::int64_t unread_notifications(const std::string& user_id);
   /// Marks notifications read: the listed ones, or all.
-  void read_notifications(const std::string& user_id, const std::vector<std::string>& ids,
-                          bool all, const std::string& at);
+  void read_notifications(const std::string& user_id, const std::vector<std::string>& ids, bool all,
+                          const std::string& at);
   /// Digests of unread, undigested notifications for people who want a daily digest and had
   /// none in the last day; marks them digested.
   std::vector<Email> take_digests(const std::string& now, const std::string& day_ago);

@@ -39,9 +39,8 @@ std::optional<std::string> header_param(std::string_view header, std::string_vie
       next = header.find(';', i);
     } else {
       next = header.find(';', eq);
-      value = std::string(trim(header.substr(eq + 1, next == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : next - eq - 1)));
+      value = std::string(trim(header.substr(
+          eq + 1, next == std::string_view::npos ? std::string_view::npos : next - eq - 1)));
     }
     if (name == key) return value;
     pos = next;
@@ -77,9 +76,9 @@ std::optional<std::vector<FormPart>> parse_form(std::string_view body, std::stri
     std::size_t line_start = 0;
     while (line_start <= headers.size()) {
       auto line_end = headers.find("\r\n", line_start);
-      auto line = headers.substr(line_start, line_end == std::string_view::npos
-                                                 ? std::string_view::npos
-                                                 : line_end - line_start);
+      auto line =
+          headers.substr(line_start, line_end == std::string_view::npos ? std::string_view::npos
+                                                                        : line_end - line_start);
       auto colon = line.find(':');
       if (colon != std::string_view::npos) {
         auto name = lower(trim(line.substr(0, colon)));

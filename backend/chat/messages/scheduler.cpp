@@ -6,8 +6,7 @@
 
 namespace banterly::chat::messages {
 
-Scheduler::Scheduler(Clock clock, NextDue next_due, RunDue run_due,
-                     std::chrono::milliseconds idle)
+Scheduler::Scheduler(Clock clock, NextDue next_due, RunDue run_due, std::chrono::milliseconds idle)
     : clock_(std::move(clock)),
       next_due_(std::move(next_due)),
       run_due_(std::move(run_due)),
@@ -57,8 +56,8 @@ void Scheduler::loop() {
       if (periodic) last_always = std::chrono::steady_clock::now();
       poll(periodic);
       if (auto next = next_due_()) {
-        wait = std::clamp(std::chrono::milliseconds(*next - clock_()),
-                          std::chrono::milliseconds(0), idle_);
+        wait = std::clamp(std::chrono::milliseconds(*next - clock_()), std::chrono::milliseconds(0),
+                          idle_);
       }
     } catch (const std::exception& e) {
       // A failed round (say, a busy database) is tried again on the next one.

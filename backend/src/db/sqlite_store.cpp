@@ -730,6 +730,16 @@ void SqliteStore::insert_attachment(const AttachmentRecord& a) {
       .run();
 }
 
+void SqliteStore::insert_invite(const InviteRecord& i) {
+  std::lock_guard lock(mutex_);
+  db_.prepare(
+         "INSERT INTO invite (id, space_id, email, role, token_hash, created_by, created_at, "
+         "hub_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+      .bind_all({i.id, i.space_id, i.email, i.role, i.token_hash, i.created_by, i.created_at,
+                 opt(i.hub_id)})
+      .run();
+}
+
 bool SqliteStore::empty() {
   std::lock_guard lock(mutex_);
   auto s = db_.prepare("SELECT count(*) FROM app_user");

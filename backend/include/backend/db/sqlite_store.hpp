@@ -68,6 +68,7 @@ class SqliteStore final : public Store {
   void insert_reaction(const std::string& message_id, const std::string& user_id,
                        const std::string& emoji) override;
   void insert_attachment(const AttachmentRecord& attachment) override;
+  void insert_invite(const InviteRecord& invite) override;
 
   bool empty() override;
 
