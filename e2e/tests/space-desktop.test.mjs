@@ -214,7 +214,9 @@ describe('a space in the desktop app with two people', () => {
 
   it('paints the sidebar from the cache after a restart before the network answers', async () => {
     await screenshotOnFailure(app, 'space-cache-restart', async () => {
-      const shown = await sectionOrder(app.session, 'General');
+      // Back in the space, Bo's own order is gone: joined channels first, then by name.
+      const shown = ['general', 'design', 'ops', 'random'];
+      await until(async () => JSON.stringify(await sectionOrder(app.session, 'General')) === JSON.stringify(shown), 'the fresh sidebar');
       await app.close();
       await server.stop();
       try {
