@@ -4,7 +4,7 @@ import { after, before, describe, it } from 'node:test';
 import { startBackend } from '../lib/backend.mjs';
 import { launchBrowser, serveUi } from '../lib/browser.mjs';
 import { screenshotOnFailure } from '../lib/failures.mjs';
-import { createUser, openSignedInWindow, signInOnPage } from '../lib/people.mjs';
+import { createSpace, createUser, openSignedInWindow, signInOnPage } from '../lib/people.mjs';
 
 describe('sign-in in Chromium', () => {
   let server;
@@ -39,6 +39,8 @@ describe('sign-in in Chromium', () => {
       createUser({ fullName: 'Dorothy Vaughan' }),
       createUser({ fullName: 'Annie Easley' }),
     ]);
+    // Each opens a space of their own, whose sidebar footer shows who is signed in.
+    await Promise.all([createSpace(first), createSpace(second)]);
     const pages = [
       await openSignedInWindow(browser, ui.url, first),
       await openSignedInWindow(browser, ui.url, second),
