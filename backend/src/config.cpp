@@ -128,6 +128,13 @@ const std::vector<Setting>& settings() {
          c.seed = b;
          return err;
        }},
+      {"--demo-password", "BANTERLY_BACKEND_DEMO_PASSWORD",
+       "password of every demo account the seed creates (banterly-demo)", true,
+       [](Config& c, const std::string& v) -> std::optional<std::string> {
+         if (v.size() < 8) return "expects a password of at least 8 characters";
+         c.demo_password = v;
+         return std::nullopt;
+       }},
       {"--test-hooks", "BANTERLY_BACKEND_TEST_HOOKS",
        "tests only: accept POST /_test/publish to broadcast on any topic", false,
        [](Config& c, const std::string& v) {

@@ -19,6 +19,7 @@
 #include "backend/storage/file_store.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
+#include "chat/service/chat_routes.hpp"
 
 namespace banterly {
 
@@ -28,6 +29,16 @@ using hearthkit::Error;
 namespace {
 
 void log_line(const nlohmann::json& line) { std::cout << line.dump() << '\n' << std::flush; }
+
+// Demo accounts are for trying the app out, so their shared password is shown to whoever seeds.
+nlohmann::json seeded_line(const Config& config) {
+  nlohmann::json accounts = nlohmann::json::array();
+  for (const auto& u : seed::demo_users()) accounts.push_back(u.email);
+  return {{"time", format_iso(now_ms())},
+          {"event", "seeded"},
+          {"accounts", accounts},
+          {"password", config.demo_password}};
+}
 
 // Everything one running backend owns, built in dependency order.
 struct Backend {
@@ -91,9 +102,10 @@ int run_seed(const Config& config) {
     return 1;
   }
   Backend backend(config, *secret);
-  bool seeded = seed::seed_demo(backend.store, backend.files);
-  log_line({{"time", format_iso(now_ms())},
-            {"event", seeded ? "seeded" : "seed skipped: the database already has users"}});
+  bool seeded = seed::seed_demo(backend.config, backend.store, backend.files);
+  log_line(seeded ? seeded_line(config)
+                  : nlohmann::json{{"time", format_iso(now_ms())},
+                                   {"event", "seed skipped: the database already has users"}});
   return 0;
 }
 
@@ -150,8 +162,8 @@ int serve(const Config& config) {
                return http::json_response(http::bhttp::status::ok, {{"ok", true}});
              });
   }
-  // The chat service registers its routes here, under "/functions/v1/chat", and receives
-  // `*state` as its realtime::Publisher.
+  chat::Services chat_services{backend->config, backend->store, backend->files, *state};
+  chat::register_chat_routes(state->router(), chat_services);
 
   std::shared_ptr<Listener> listener;
   try {
@@ -163,8 +175,8 @@ int serve(const Config& config) {
   }
   // Port 0 picks a free port; links and token issuers must carry the real one.
   backend->config.port = listener->port();
-  if (config.seed && seed::seed_demo(backend->store, backend->files)) {
-    log_line({{"time", format_iso(now_ms())}, {"event", "seeded"}});
+  if (config.seed && seed::seed_demo(backend->config, backend->store, backend->files)) {
+    log_line(seeded_line(config));
   }
 
   net::signal_set signals(ioc, SIGINT, SIGTERM);

@@ -37,6 +37,8 @@ struct Config {
   int request_timeout_s = 30;
   int threads = 2;
   bool seed = false;
+  /// The password the seed gives every demo account; the seed prints it.
+  std::string demo_password = "banterly-demo";
   /// Test builds only: POST /_test/publish broadcasts on any topic. Off unless asked for.
   bool test_hooks = false;
 

@@ -268,10 +268,28 @@ CREATE TRIGGER attachment_fts_update AFTER UPDATE OF filename ON message_attachm
 END;
 )sql";
 
+// What the chat service keeps beside the first schema: invitations of a guest to one hub,
+// pictures as stored files (their addresses are signed afresh on every read, so they expire),
+// accounts deleted by their owner (the row stays so that their messages keep an author), and
+// each person's own order of channels, which also covers public channels they have not joined.
+constexpr std::string_view kChatSpaces = R"sql(
+ALTER TABLE invite ADD COLUMN hub_id TEXT REFERENCES hub(id) ON DELETE CASCADE;
+ALTER TABLE space ADD COLUMN icon_file_id TEXT REFERENCES stored_file(id);
+ALTER TABLE app_user ADD COLUMN avatar_file_id TEXT REFERENCES stored_file(id);
+ALTER TABLE app_user ADD COLUMN deleted_at TEXT;
+CREATE INDEX invite_space ON invite(space_id);
+CREATE TABLE channel_position (
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  channel_id TEXT NOT NULL REFERENCES channel(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  PRIMARY KEY (user_id, channel_id)
+);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> kAll = {{1, kInitial}, {2, kSearch}};
+  static const std::vector<Migration> kAll = {{1, kInitial}, {2, kSearch}, {3, kChatSpaces}};
   return kAll;
 }
 

@@ -1,7 +1,11 @@
 #include "backend/seed/seed.hpp"
 
 #include "backend/auth/password.hpp"
+#include "backend/util/crypto.hpp"
+#include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
+#include "chat/rules/invite_code.hpp"
+#include "chat/service/outbox.hpp"
 
 namespace banterly::seed {
 
@@ -17,6 +21,8 @@ constexpr const char* kLeads = "00000000-0000-4000-8000-000000007002";       // 
 constexpr const char* kStudio = "00000000-0000-4000-8000-000000007003";      // public, Design
 constexpr const char* kDm = "00000000-0000-4000-8000-000000007004";          // Ann and Cara
 constexpr const char* kClientRoom = "00000000-0000-4000-8000-000000007005";  // public, Clients
+constexpr const char* kDmBenEve = "00000000-0000-4000-8000-000000007006";    // Ben and Eve
+constexpr const char* kInvite = "00000000-0000-4000-8000-000000008001";      // to ivy@example.com
 
 std::string message_id(int n) {
   char buf[40];
@@ -39,14 +45,17 @@ const std::vector<DemoUser>& demo_users() {
       {"00000000-0000-4000-8000-000000000004", "dan@example.com", "Dan Guest"},   // guest
       {"00000000-0000-4000-8000-000000000005", "eve@example.com", "Eve Stone"},   // member
       {"00000000-0000-4000-8000-000000000006", "finn@example.com", "Finn Out"},   // no space
+      {"00000000-0000-4000-8000-000000000007", "gia@example.com", "Gia Park"},    // owner
+      {"00000000-0000-4000-8000-000000000008", "hal@example.com", "Hal Moss"},    // admin
+      {"00000000-0000-4000-8000-000000000009", "ida@example.com", "Ida Client"},  // guest
   };
   return kUsers;
 }
 
-bool seed_demo(db::Store& store, storage::FileStore& files) {
+bool seed_demo(const Config& config, db::Store& store, storage::FileStore& files) {
   if (!store.empty()) return false;
   const auto& users = demo_users();
-  auto hash = auth::hash_password(kDemoPassword);
+  auto hash = auth::hash_password(config.demo_password);
   if (!hash) throw std::runtime_error("password hashing failed");
   const auto now = format_iso(now_ms());
   for (const auto& u : users) {
@@ -62,20 +71,24 @@ bool seed_demo(db::Store& store, storage::FileStore& files) {
     store.insert_user(r);
   }
   const std::string ann = users[0].id, ben = users[1].id, cara = users[2].id, dan = users[3].id,
-                    eve = users[4].id;
+                    eve = users[4].id, gia = users[6].id, hal = users[7].id, ida = users[8].id;
 
-  store.insert_space({kSpace, "Lumenfold Studio", "forest", "DEMO2026", ann, now});
+  store.insert_space({kSpace, "Lumenfold Studio", "forest", "DEM0-2026-K7M3", ann, now});
   store.insert_space_member(kSpace, ann, "owner");
   store.insert_space_member(kSpace, ben, "admin");
   store.insert_space_member(kSpace, cara, "member");
   store.insert_space_member(kSpace, dan, "guest");
   store.insert_space_member(kSpace, eve, "member");
+  store.insert_space_member(kSpace, gia, "owner");
+  store.insert_space_member(kSpace, hal, "admin");
+  store.insert_space_member(kSpace, ida, "guest");
 
   store.insert_hub({kLobby, kSpace, "Lobby", "public", "Everyone's channels", ann, now});
   store.insert_hub({kDesign, kSpace, "Design", "private", "The design team", ann, now});
   store.insert_hub({kClients, kSpace, "Clients", "public", "Work with our clients", ben, now});
   for (const auto& id : {ann, cara, dan}) store.insert_hub_member(kDesign, id);
   store.insert_hub_member(kClients, dan);
+  store.insert_hub_member(kClients, ida);  // a guest of one hub only
 
   store.insert_channel({kGeneral, kSpace, std::string(kLobby), "public", "general",
                         "Company-wide news", std::nullopt, ann, now});
@@ -91,7 +104,10 @@ bool seed_demo(db::Store& store, storage::FileStore& files) {
   for (const auto& id : {ann, ben}) store.insert_channel_member(kLeads, id);
   for (const auto& id : {ann, cara, dan}) store.insert_channel_member(kStudio, id);
   for (const auto& id : {ann, cara}) store.insert_channel_member(kDm, id);
-  for (const auto& id : {ben, dan}) store.insert_channel_member(kClientRoom, id);
+  for (const auto& id : {ben, dan, ida}) store.insert_channel_member(kClientRoom, id);
+  store.insert_channel({kDmBenEve, kSpace, std::nullopt, "dm", std::nullopt, std::nullopt,
+                        std::string(kSpace) + ":" + ben + ":" + eve, ben, now});
+  for (const auto& id : {ben, eve}) store.insert_channel_member(kDmBenEve, id);
 
   // #general: 60 top-level messages a minute apart (more than one page), two of them at the
   // same time so that paging must break ties by id.
@@ -128,6 +144,17 @@ bool seed_demo(db::Store& store, storage::FileStore& files) {
                         std::nullopt, std::nullopt, std::nullopt, at_minute(400)});
   store.insert_message({message_id(500), kClientRoom, dan, "Client budget questions", std::nullopt,
                         std::nullopt, std::nullopt, at_minute(500)});
+  store.insert_message({message_id(600), kDmBenEve, eve, "Lunch on Thursday?", std::nullopt,
+                        std::nullopt, std::nullopt, at_minute(600)});
+
+  // A pending invitation; its link is only in the outbox, as a real one would be.
+  auto token = chat::rules::make_invite_token();
+  store.insert_invite(
+      {kInvite, kSpace, "ivy@example.com", "member", sha256_hex(token), ann, now, std::nullopt});
+  chat::write_outbox(config, "ivy@example.com", "You're invited to Lumenfold Studio on Banterly",
+                     "You've been invited to Lumenfold Studio on Banterly. To join, open Banterly "
+                     "and paste this link under \"Join your team\":\n" +
+                         config.base_url() + "/join?invite=" + percent_encode(token) + "\n");
   return true;
 }
 

@@ -92,6 +92,12 @@ struct AttachmentRecord {
   std::string created_at;
 };
 
+/// A pending e-mailed invitation to a space (for a guest: to one hub), by its token's hash.
+struct InviteRecord {
+  std::string id, space_id, email, role, token_hash, created_by, created_at;
+  std::optional<std::string> hub_id;
+};
+
 /// Which sessions a sign-out ends.
 enum class SignOutScope { Global, Local, Others };
 
@@ -210,6 +216,8 @@ class Store {
                                const std::string& emoji) = 0;
   /// Adds an attachment record.
   virtual void insert_attachment(const AttachmentRecord& attachment) = 0;
+  /// Adds a pending e-mailed invitation.
+  virtual void insert_invite(const InviteRecord& invite) = 0;
 
   /// True when no user exists yet (the seed runs only then).
   virtual bool empty() = 0;
