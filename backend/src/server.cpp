@@ -19,6 +19,7 @@
 #include "backend/storage/file_store.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
+#include "chat/messages/message_routes.hpp"
 #include "chat/service/chat_routes.hpp"
 
 namespace banterly {
@@ -164,6 +165,8 @@ int serve(const Config& config) {
   }
   chat::Services chat_services{backend->config, backend->store, backend->files, *state};
   chat::register_chat_routes(state->router(), chat_services);
+  // Sends scheduled messages and digests in the background; also serves the GIF files.
+  chat::MessageBackground message_background(state->router(), chat_services);
 
   std::shared_ptr<Listener> listener;
   try {
@@ -207,10 +210,12 @@ int serve(const Config& config) {
             {"url", backend->config.base_url()},
             {"data", config.data_dir.string()}});
 
+  message_background.start();
   std::vector<std::thread> workers;
   for (int i = 1; i < config.threads; ++i) workers.emplace_back([&ioc] { ioc.run(); });
   ioc.run();
   for (auto& t : workers) t.join();
+  message_background.stop();
   log_line({{"time", format_iso(now_ms())}, {"event", "stopped"}});
   return 0;
 }

@@ -286,10 +286,21 @@ CREATE TABLE channel_position (
 );
 )sql";
 
+// Messages: the channel's current banner, why a scheduled message could not be sent, and which
+// notifications already went out in a digest.
+constexpr std::string_view kMessages = R"sql(
+ALTER TABLE channel ADD COLUMN banner_message_id TEXT;
+ALTER TABLE scheduled_message ADD COLUMN failed_reason TEXT;
+ALTER TABLE notification ADD COLUMN digested_at TEXT;
+ALTER TABLE preference ADD COLUMN last_digest_at TEXT;
+CREATE INDEX message_attachment_pending ON message_attachment(uploader_id) WHERE message_id IS NULL;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> kAll = {{1, kInitial}, {2, kSearch}, {3, kChatSpaces}};
+  static const std::vector<Migration> kAll = {
+      {1, kInitial}, {2, kSearch}, {3, kChatSpaces}, {4, kMessages}};
   return kAll;
 }
 

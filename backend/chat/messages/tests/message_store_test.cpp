@@ -1,0 +1,141 @@
+// The store's bookkeeping that no HTTP test can reach cheaply: the space's 500 MB file store and
+// the daily digest of unread notifications.
+
+#include "chat/messages/message_store.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "backend/db/sqlite_store.hpp"
+#include "backend/util/crypto.hpp"
+#include "backend/util/time.hpp"
+
+namespace banterly::chat::messages {
+namespace {
+
+const std::string kAnn = "00000000-0000-4000-8000-000000000001";
+const std::string kBen = "00000000-0000-4000-8000-000000000002";
+const std::string kSpace = "00000000-0000-4000-8000-000000005001";
+const std::string kChannel = "00000000-0000-4000-8000-000000007001";
+const std::int64_t kStart = *parse_iso("2030-01-01T09:00:00Z");
+
+class MessageStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("message-store-test-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    path = (dir / "banterly.db").string();
+    db = std::make_unique<db::SqliteStore>(path);
+    const std::vector<std::pair<std::string, std::string>> users = {{kAnn, "ann@example.com"},
+                                                                    {kBen, "ben@example.com"}};
+    for (const auto& [id, email] : users) {
+      db::UserRecord u;
+      u.id = id;
+      u.email = email;
+      u.full_name = id == kAnn ? "Ann Lee" : "Ben Ortiz";
+      u.created_at = u.updated_at = format_iso(kStart);
+      db->insert_user(u);
+    }
+    db->insert_space({kSpace, "Studio", "forest", std::nullopt, kAnn, format_iso(kStart)});
+    db->insert_space_member(kSpace, kAnn, "owner");
+    db->insert_space_member(kSpace, kBen, "member");
+    db->insert_channel({kChannel, kSpace, std::nullopt, "public", "general", std::nullopt,
+                        std::nullopt, kAnn, format_iso(kStart)});
+    store = std::make_unique<MessageStore>(path);
+  }
+  void TearDown() override {
+    store.reset();
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::int64_t storage_bytes() {
+    db::Database raw(path);
+    auto s = raw.prepare("SELECT storage_bytes FROM space WHERE id = ?1");
+    s.bind_all({kSpace});
+    s.step();
+    return s.integer(0);
+  }
+
+  UploadRecord upload(std::int64_t size) {
+    db::StoredFile f{random_uuid(), "application/pdf", "a.pdf", size, format_iso(kStart)};
+    db->insert_stored_file(f);
+    return UploadRecord{random_uuid(), kChannel,     kAnn,         "application/pdf",
+                        "a.pdf",       f.id,         kSpace,       std::nullopt,
+                        std::nullopt,  std::nullopt, std::nullopt, size};
+  }
+
+  std::filesystem::path dir;
+  std::string path;
+  std::unique_ptr<db::SqliteStore> db;
+  std::unique_ptr<MessageStore> store;
+};
+
+TEST_F(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) {
+  auto a = upload(1000);
+  db::StoredFile thumb{random_uuid(), "image/jpeg", "thumbnail.jpg", 200, format_iso(kStart)};
+  db->insert_stored_file(thumb);
+  a.thumbnail_file_id = thumb.id;
+  ASSERT_TRUE(store->insert_upload(a, 200, std::nullopt, format_iso(kStart)));
+  EXPECT_EQ(storage_bytes(), 1200);
+
+  {
+    db::Database raw(path);
+    raw.prepare("UPDATE space SET storage_bytes = 524288000 - 10 WHERE id = ?1")
+        .bind_all({kSpace})
+        .run();
+  }
+  auto full = store->insert_upload(upload(11), 0, std::nullopt, format_iso(kStart));
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.refusal().status, 409);
+  EXPECT_EQ(full.refusal().error, "This space has used all of its 500 MB of file storage.");
+  EXPECT_TRUE(store->insert_upload(upload(10), 0, std::nullopt, format_iso(kStart)));
+  EXPECT_EQ(storage_bytes(), 524288000);
+
+  EXPECT_EQ(store->delete_upload(a.id).size(), 2u);
+  EXPECT_EQ(storage_bytes(), 524288000 - 1200);
+  EXPECT_TRUE(store->delete_upload(a.id).empty());
+}
+
+TEST_F(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
+  NewMessage m{kChannel, kAnn, "@Ben Ortiz look", std::nullopt, std::nullopt, "c1",
+               {kBen},   {},   format_iso(kStart)};
+  auto sent = store->send(m);
+  ASSERT_TRUE(sent);
+  ASSERT_EQ(sent->notified.size(), 1u);
+  EXPECT_EQ(sent->emails.size(), 1u);  // the mention e-mail, wanted by default
+
+  const auto day = std::int64_t{86400000};
+  EXPECT_TRUE(store->take_digests(format_iso(kStart + 1000), format_iso(kStart + 1000 - day))
+                  .empty());  // not a day old yet
+  auto digests = store->take_digests(format_iso(kStart + day + 1), format_iso(kStart + 1));
+  ASSERT_EQ(digests.size(), 1u);
+  EXPECT_EQ(digests[0].to, "ben@example.com");
+  EXPECT_NE(digests[0].body.find("Ann Lee mentioned you in #general"), std::string::npos);
+  EXPECT_TRUE(store->take_digests(format_iso(kStart + 3 * day), format_iso(kStart + 2 * day))
+                  .empty());  // already digested
+
+  {
+    db::Database raw(path);
+    raw.prepare(
+           "INSERT INTO preference (user_id) VALUES (?1) ON CONFLICT (user_id) DO UPDATE "
+           "SET email_mentions = 0, digest = 'off'")
+        .bind_all({kBen})
+        .run();
+  }
+  NewMessage again = m;
+  again.client_id = "c2";
+  auto second = store->send(again);
+  EXPECT_TRUE(second->emails.empty());
+  EXPECT_TRUE(
+      store->take_digests(format_iso(kStart + 5 * day), format_iso(kStart + 4 * day)).empty());
+}
+
+}  // namespace
+}  // namespace banterly::chat::messages
