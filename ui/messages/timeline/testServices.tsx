@@ -25,8 +25,8 @@ export function fakeServices(stored: Message[]) {
       oneMessage: vi.fn(async (id: string) => stored.find((m) => m.id === id) ?? null),
     },
     chat: {
-      get: vi.fn(async (): Promise<unknown> => ({})),
-      post: vi.fn(async (): Promise<unknown> => ({})),
+      get: vi.fn(async (_path: string): Promise<unknown> => ({})),
+      post: vi.fn(async (_path: string, _body?: object): Promise<unknown> => ({})),
     },
     feed: new RealtimeFeed(backend),
   };
