@@ -19,6 +19,8 @@
 #include "backend/storage/file_store.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
+#include "chat/messages/message_routes.hpp"
+#include "chat/service/chat_routes.hpp"
 
 namespace banterly {
 
@@ -150,8 +152,10 @@ int serve(const Config& config) {
                return http::json_response(http::bhttp::status::ok, {{"ok", true}});
              });
   }
-  // The chat service registers its routes here, under "/functions/v1/chat", and receives
-  // `*state` as its realtime::Publisher.
+  chat::Services chat_services{backend->config, backend->store, backend->files, *state};
+  chat::register_chat_routes(state->router(), chat_services);
+  // Sends scheduled messages and digests in the background; also serves the GIF files.
+  chat::MessageBackground message_background(state->router(), chat_services);
 
   std::shared_ptr<Listener> listener;
   try {
@@ -195,10 +199,12 @@ int serve(const Config& config) {
             {"url", backend->config.base_url()},
             {"data", config.data_dir.string()}});
 
+  message_background.start();
   std::vector<std::thread> workers;
   for (int i = 1; i < config.threads; ++i) workers.emplace_back([&ioc] { ioc.run(); });
   ioc.run();
   for (auto& t : workers) t.join();
+  message_background.stop();
   log_line({{"time", format_iso(now_ms())}, {"event", "stopped"}});
   return 0;
 }

@@ -268,10 +268,39 @@ CREATE TRIGGER attachment_fts_update AFTER UPDATE OF filename ON message_attachm
 END;
 )sql";
 
+// What the chat service keeps beside the first schema: invitations of a guest to one hub,
+// pictures as stored files (their addresses are signed afresh on every read, so they expire),
+// accounts deleted by their owner (the row stays so that their messages keep an author), and
+// each person's own order of channels, which also covers public channels they have not joined.
+constexpr std::string_view kChatSpaces = R"sql(
+ALTER TABLE invite ADD COLUMN hub_id TEXT REFERENCES hub(id) ON DELETE CASCADE;
+ALTER TABLE space ADD COLUMN icon_file_id TEXT REFERENCES stored_file(id);
+ALTER TABLE app_user ADD COLUMN avatar_file_id TEXT REFERENCES stored_file(id);
+ALTER TABLE app_user ADD COLUMN deleted_at TEXT;
+CREATE INDEX invite_space ON invite(space_id);
+CREATE TABLE channel_position (
+  user_id TEXT NOT NULL REFERENCES app_user(id) ON DELETE CASCADE,
+  channel_id TEXT NOT NULL REFERENCES channel(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  PRIMARY KEY (user_id, channel_id)
+);
+)sql";
+
+// Messages: the channel's current banner, why a scheduled message could not be sent, and which
+// notifications already went out in a digest.
+constexpr std::string_view kMessages = R"sql(
+ALTER TABLE channel ADD COLUMN banner_message_id TEXT;
+ALTER TABLE scheduled_message ADD COLUMN failed_reason TEXT;
+ALTER TABLE notification ADD COLUMN digested_at TEXT;
+ALTER TABLE preference ADD COLUMN last_digest_at TEXT;
+CREATE INDEX message_attachment_pending ON message_attachment(uploader_id) WHERE message_id IS NULL;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> kAll = {{1, kInitial}, {2, kSearch}};
+  static const std::vector<Migration> kAll = {
+      {1, kInitial}, {2, kSearch}, {3, kChatSpaces}, {4, kMessages}};
   return kAll;
 }
 

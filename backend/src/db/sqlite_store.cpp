@@ -15,19 +15,25 @@ using nlohmann::json;
 
 namespace {
 
-// The channels user ?1 may read. Members of private channels and direct conversations read
-// them; public channels are read by non-guest members of the space when the hub is public (or
-// missing), and by the hub's members (guests included) otherwise.
+// The channels user ?1 may read; the same rule as chat::rules::can_read_channel. A person of the
+// space reads a channel only when they see its hub (guests: only hubs they were added to; others:
+// public hubs and the private hubs they were added to; a channel without a hub: non-guests), and
+// private channels only as their members. Direct conversations are read by their two members.
 constexpr std::string_view kReadableChannels = R"sql(
   SELECT c.id FROM channel c
   JOIN space_member sm ON sm.space_id = c.space_id AND sm.user_id = ?1
   LEFT JOIN hub h ON h.id = c.hub_id
-  WHERE (c.kind IN ('private', 'dm')
-         AND EXISTS (SELECT 1 FROM channel_member cm WHERE cm.channel_id = c.id AND cm.user_id = ?1))
-     OR (c.kind = 'public'
-         AND ((sm.role <> 'guest' AND (h.id IS NULL OR h.visibility = 'public'))
-              OR (h.id IS NOT NULL AND EXISTS (SELECT 1 FROM hub_member hm
-                                               WHERE hm.hub_id = h.id AND hm.user_id = ?1)))))sql";
+  WHERE CASE
+    WHEN c.kind = 'dm' THEN
+      EXISTS (SELECT 1 FROM channel_member cm WHERE cm.channel_id = c.id AND cm.user_id = ?1)
+    ELSE
+      (CASE WHEN h.id IS NULL THEN sm.role <> 'guest'
+            ELSE (h.visibility = 'public' AND sm.role <> 'guest')
+                 OR EXISTS (SELECT 1 FROM hub_member hm WHERE hm.hub_id = h.id AND hm.user_id = ?1)
+       END)
+      AND (c.kind = 'public'
+           OR EXISTS (SELECT 1 FROM channel_member cm WHERE cm.channel_id = c.id AND cm.user_id = ?1))
+  END)sql";
 
 enum class ColumnType { Text, Integer, JsonText };
 

@@ -63,6 +63,12 @@ db::StoredFile FileStore::put(std::string_view bytes, const std::string& content
   return f;
 }
 
+void FileStore::remove(const std::string& file_id) {
+  if (!is_uuid(file_id)) return;
+  std::error_code ec;
+  std::filesystem::remove(path_of(file_id), ec);
+}
+
 std::string FileStore::signature(const std::string& file_id, const std::string& exp,
                                  const std::string& disposition) const {
   return base64url_encode(hmac_sha256(key_, file_id + "|" + exp + "|" + disposition));

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "backend/db/database.hpp"
 #include "backend/db/store.hpp"
@@ -69,6 +70,30 @@ class SqliteStore final : public Store {
   void insert_attachment(const AttachmentRecord& attachment) override;
 
   bool empty() override;
+
+  /// Runs `work(db)` under the store's lock, for a service that keeps its own queries (the chat
+  /// service). `work` must not call other methods of this store: the lock is not re-entrant.
+  template <class F>
+  decltype(auto) read(F&& work) {
+    std::lock_guard lock(mutex_);
+    return work(db_);
+  }
+
+  /// As `read`, inside one write transaction: it commits when `work` returns and rolls back when
+  /// `work` throws (a refusal found half-way leaves nothing behind).
+  template <class F>
+  decltype(auto) write(F&& work) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    if constexpr (std::is_void_v<std::invoke_result_t<F&, Database&>>) {
+      work(db_);
+      tx.commit();
+    } else {
+      auto result = work(db_);
+      tx.commit();
+      return result;
+    }
+  }
 
  private:
   std::mutex mutex_;

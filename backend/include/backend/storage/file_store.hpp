@@ -30,6 +30,10 @@ class FileStore {
   db::StoredFile put(std::string_view bytes, const std::string& content_type,
                      const std::string& filename);
 
+  /// Deletes a file's bytes (its record is removed by whoever owned it); its addresses then
+  /// answer "This file is gone.".
+  void remove(const std::string& file_id);
+
   /// A signed address for the file, valid for the configured lifetime.
   SignedUrl sign(const std::string& file_id, Disposition disposition) const;
 

@@ -1,0 +1,625 @@
+#include "chat/messages/message_service.hpp"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+#include "backend/util/crypto.hpp"
+#include "backend/util/text.hpp"
+#include "backend/util/time.hpp"
+#include "chat/messages/multipart.hpp"
+#include "chat/rules/attachment_rules.hpp"
+#include "chat/rules/message_rules.hpp"
+#include "chat/rules/text.hpp"
+
+namespace banterly::chat::messages {
+
+namespace bhttp = http::bhttp;
+using nlohmann::json;
+using rules::Refusal;
+
+namespace {
+
+// A message larger than this goes out as a refetch marker rather than in full.
+constexpr std::size_t kLargeMessage = 32 * 1024;
+constexpr int kPanelPage = 30;
+constexpr int kInboxPage = 30;
+
+http::Response refuse(const Refusal& r) {
+  return http::error_response(http::ErrorStyle::Function, static_cast<bhttp::status>(r.status),
+                              "chat_refused", r.error);
+}
+
+http::Response ok(json body = {{"ok", true}}) {
+  return http::json_response(bhttp::status::ok, body);
+}
+
+const std::string& me(const http::RequestContext& ctx) { return ctx.user->id; }
+
+// The JSON object of a request; an empty body reads as {}.
+rules::Checked<json> body_of(const http::RequestContext& ctx) {
+  const auto& text = ctx.request.body();
+  if (text.empty()) return json::object();
+  auto body = json::parse(text, nullptr, false);
+  if (!body.is_object()) return rules::bad_request("Send a JSON object.");
+  return body;
+}
+
+// An optional text field: missing or null is none; anything else must be a text.
+rules::Checked<std::optional<std::string>> optional_text(const json& body, const char* key) {
+  using Out = std::optional<std::string>;
+  if (!body.contains(key) || body[key].is_null()) return Out{};
+  if (!body[key].is_string()) return rules::bad_request(std::string(key) + " must be a text.");
+  return Out{body[key].get<std::string>()};
+}
+
+// An optional id field (parentId, messageId).
+rules::Checked<std::optional<std::string>> optional_id(const json& body, const char* key) {
+  using Out = std::optional<std::string>;
+  if (!body.contains(key) || body[key].is_null()) return Out{};
+  auto ids = rules::check_ids(json::array({body[key]}), key);
+  if (!ids) return rules::bad_request(std::string(key) + " must be an id.");
+  return Out{ids->front()};
+}
+
+rules::Checked<std::optional<std::pair<std::string, std::string>>> keyset(
+    const http::RequestContext& ctx) {
+  using Out = std::optional<std::pair<std::string, std::string>>;
+  auto before = param(ctx.query, "before");
+  auto before_id = param(ctx.query, "beforeId");
+  if (!before && !before_id) return Out{};
+  auto bad = rules::bad_request("Send before and beforeId together.");
+  if (!before || !before_id) return bad;
+  auto at = parse_iso(*before);
+  auto id = rules::check_ids(json::array({*before_id}), "beforeId");
+  if (!at || !id) return bad;
+  return Out{std::pair{format_iso(*at), *before_id}};
+}
+
+Refusal channel_gone() { return rules::not_found("This conversation isn't available."); }
+Refusal message_gone() { return rules::not_found("That message isn't available."); }
+
+rules::Subject subject(const std::string& a, const std::string& b) {
+  return a == b ? rules::Subject::Self : rules::Subject::Other;
+}
+
+}  // namespace
+
+MessageService::MessageService(const Config& config, MessageStore& store,
+                               storage::FileStore& files, realtime::Publisher& publisher)
+    : config_(config), store_(store), files_(files), publisher_(publisher) {}
+
+void MessageService::register_routes(ChatRoutes& chat, std::shared_ptr<void> owner) {
+  using V = bhttp::verb;
+  auto bind = [this, owner](http::Response (MessageService::*fn)(http::RequestContext&)) {
+    return [this, owner, fn](Call& call) { return (this->*fn)(call.context()); };
+  };
+  chat.raw(V::post, "/channels/{channelId}/messages", bind(&MessageService::send_message))
+      .raw(V::post, "/channels/{channelId}/read", bind(&MessageService::mark_read))
+      .raw(V::get, "/channels/{channelId}/banner", bind(&MessageService::get_banner))
+      .raw(V::post, "/channels/{channelId}/banner/clear", bind(&MessageService::clear_banner))
+      .raw(V::get, "/channels/{channelId}/highlights", bind(&MessageService::highlights))
+      .raw(V::get, "/channels/{channelId}/files", bind(&MessageService::file_list))
+      .raw(V::get, "/channels/{channelId}/scheduled", bind(&MessageService::list_scheduled))
+      .raw(V::post, "/channels/{channelId}/scheduled", bind(&MessageService::create_scheduled))
+      .raw(V::post, "/scheduled/{scheduledId}/delete", bind(&MessageService::delete_scheduled))
+      .raw(V::post, "/messages/{messageId}/reactions", bind(&MessageService::toggle_reaction))
+      .raw(V::post, "/messages/{messageId}/edit", bind(&MessageService::edit_message))
+      .raw(V::post, "/messages/{messageId}/delete", bind(&MessageService::delete_message))
+      .raw(V::post, "/channels/{channelId}/attachments", bind(&MessageService::upload),
+           config_.upload_limit)
+      .raw(V::get, "/attachments/{attachmentId}/url", bind(&MessageService::attachment_url))
+      .raw(V::post, "/attachments/{attachmentId}/delete", bind(&MessageService::delete_attachment))
+      .raw(V::get, "/gifs", bind(&MessageService::gifs))
+      .raw(V::get, "/notifications", bind(&MessageService::notifications))
+      .raw(V::post, "/notifications/read", bind(&MessageService::read_notifications));
+}
+
+void MessageService::register_media(http::Router& router) {
+  router.scope("/gifs/v1", http::ErrorStyle::Function)
+      .add(bhttp::verb::get, "/media/{name}", http::Access::Open, &MessageService::gif_file);
+}
+
+// ---- messages --------------------------------------------------------------------------------
+
+http::Response MessageService::send_message(http::RequestContext& ctx) {
+  auto body = body_of(ctx);
+  if (!body) return refuse(body.refusal());
+  auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
+  if (!channel || !channel->readable) return refuse(channel_gone());
+  const json& b = *body;
+  if (!b.contains("body") || !b["body"].is_string()) return refuse(rules::bad_request("body must be a text."));
+  auto client_id = optional_text(b, "clientId");
+  if (!client_id) return refuse(client_id.refusal());
+  if (*client_id && (client_id->value().empty() || client_id->value().size() > 100)) {
+    return refuse(rules::bad_request("clientId must be a text of 1 to 100 characters."));
+  }
+  auto parent = optional_id(b, "parentId");
+  if (!parent) return refuse(parent.refusal());
+  auto mentions = rules::check_ids(b.value("mentionUserIds", json()), "mentionUserIds");
+  if (!mentions) return refuse(mentions.refusal());
+  auto attachments = rules::check_attachment_ids(b.value("attachmentIds", json()));
+  if (!attachments) return refuse(attachments.refusal());
+  const auto text = b["body"].get<std::string>();
+  auto split = rules::parse_emphasis(text);
+  if (auto v = rules::check_message_body(split.body, attachments->size()); !v) {
+    return refuse(v.refusal());
+  }
+  auto place = *parent ? rules::Place::Thread : rules::Place::Channel;
+  auto emphasis = rules::emphasis_name(rules::stored_emphasis(split.emphasis, place));
+
+  NewMessage m{channel->id,
+               me(ctx),
+               std::string(split.body),
+               emphasis ? std::optional<std::string>(*emphasis) : std::nullopt,
+               *parent,
+               *client_id,
+               *mentions,
+               *attachments,
+               format_iso(now_ms())};
+  auto outcome = store_.send(m);
+  if (!outcome) return refuse(outcome.refusal());
+  if (outcome->created) announce(*outcome, *channel);
+  return ok({{"message", outcome->message}});
+}
+
+void MessageService::publish_message(const std::string& channel_id, const std::string& event,
+                                     const json& message) {
+  if (message.dump().size() > kLargeMessage) {
+    publisher_.publish("channel:" + channel_id, event,
+                       {{"id", message["id"]}, {"parent_id", message["parent_id"]}, {"refetch", true}});
+  } else {
+    publisher_.publish("channel:" + channel_id, event, message);
+  }
+}
+
+void MessageService::announce(const SendOutcome& out, const ChannelFacts& channel) {
+  const auto& msg = out.message;
+  publish_message(channel.id, "message.created", msg);
+  if (out.root) publish_message(channel.id, "message.updated", *out.root);
+  if (out.banner_changed) publisher_.publish("channel:" + channel.id, "channel.banner", json::object());
+  for (const auto& u : out.added_to_channel) {
+    publisher_.publish("user:" + u, "structure", json::object());
+  }
+  json activity = {{"channel_id", channel.id},
+                   {"user_id", msg["user_id"]},
+                   {"created_at", msg["created_at"]}};
+  // The space topic reaches everyone in the space; a channel not all of them read announces
+  // itself only to its readers.
+  auto readers = store_.readers(channel.id);
+  if (static_cast<std::int64_t>(readers.size()) == store_.member_count(channel.space_id)) {
+    publisher_.publish("space:" + channel.space_id, "activity", activity);
+  } else {
+    for (const auto& u : readers) publisher_.publish("user:" + u, "activity", activity);
+  }
+  for (const auto& n : out.notified) {
+    publisher_.publish("user:" + n.user_id, "notification",
+                       {{"channel_id", channel.id}, {"kind", n.kind}, {"message_id", msg["id"]}});
+  }
+  for (const auto& e : out.emails) write_outbox(e);
+}
+
+http::Response MessageService::edit_message(http::RequestContext& ctx) {
+  auto body = body_of(ctx);
+  if (!body) return refuse(body.refusal());
+  auto msg = store_.message(ctx.params.at("messageId"));
+  if (msg.is_null() || !store_.can_read(msg["channel_id"], me(ctx))) return refuse(message_gone());
+  auto state = msg["deleted_at"].is_null() ? rules::MessageState::Live : rules::MessageState::Deleted;
+  if (auto v = rules::can_edit_message(subject(msg["user_id"], me(ctx)), state); !v) {
+    return refuse(v.refusal());
+  }
+  const json& b = *body;
+  if (!b.contains("body") || !b["body"].is_string()) return refuse(rules::bad_request("body must be a text."));
+  auto text = b["body"].get<std::string>();
+  if (auto v = rules::check_edited_body(text); !v) return refuse(v.refusal());
+  auto mentions = rules::check_ids(b.value("mentionUserIds", json()), "mentionUserIds");
+  if (!mentions) return refuse(mentions.refusal());
+  auto channel = store_.channel(msg["channel_id"], me(ctx));
+  if (auto v = rules::check_mentions(*mentions,
+                                     [&](const std::string& u) {
+                                       return store_.role(channel->space_id, u).has_value();
+                                     });
+      !v) {
+    return refuse(v.refusal());
+  }
+  auto updated = store_.edit(msg["id"], text, *mentions, format_iso(now_ms()));
+  publish_message(channel->id, "message.updated", updated);
+  return ok({{"message", updated}});
+}
+
+http::Response MessageService::delete_message(http::RequestContext& ctx) {
+  auto msg = store_.message(ctx.params.at("messageId"));
+  if (msg.is_null()) return refuse(message_gone());
+  auto channel = store_.channel(msg["channel_id"], me(ctx));
+  if (!channel || !channel->readable || !channel->role) return refuse(message_gone());
+  const std::string author = msg["user_id"];
+  std::optional<rules::Role> author_role;
+  if (auto r = store_.role(channel->space_id, author)) author_role = rules::parse_role(*r);
+  auto state = msg["deleted_at"].is_null() ? rules::MessageState::Live : rules::MessageState::Deleted;
+  auto actor = rules::parse_role(*channel->role).value_or(rules::Role::Guest);
+  if (auto v = rules::can_delete_message(actor, subject(author, me(ctx)), author_role, state); !v) {
+    return refuse(v.refusal());
+  }
+  const auto at = format_iso(now_ms());
+  bool was_banner = false;
+  remove_files(store_.remove(msg["id"], at, was_banner));
+  publisher_.publish("channel:" + channel->id, "message.deleted",
+                     {{"id", msg["id"]}, {"deleted_at", at}, {"parent_id", msg["parent_id"]}});
+  if (was_banner) publisher_.publish("channel:" + channel->id, "channel.banner", json::object());
+  return ok();
+}
+
+http::Response MessageService::toggle_reaction(http::RequestContext& ctx) {
+  auto body = body_of(ctx);
+  if (!body) return refuse(body.refusal());
+  auto msg = store_.message(ctx.params.at("messageId"));
+  if (msg.is_null() || !store_.can_read(msg["channel_id"], me(ctx))) return refuse(message_gone());
+  auto emoji = optional_text(*body, "emoji");
+  if (!emoji || !*emoji || rules::trim_js(emoji->value()).empty() || emoji->value().size() > 64 ||
+      rules::trim_js(emoji->value()).size() != emoji->value().size()) {
+    return refuse(rules::bad_request("Pick one emoji to react with."));
+  }
+  if (!msg["deleted_at"].is_null()) return refuse(rules::conflict("This message was deleted."));
+  bool added = store_.toggle_reaction(msg["id"], me(ctx), emoji->value(), format_iso(now_ms()));
+  publisher_.publish("channel:" + msg["channel_id"].get<std::string>(), "reaction.changed",
+                     {{"message_id", msg["id"]},
+                      {"user_id", me(ctx)},
+                      {"emoji", emoji->value()},
+                      {"added", added},
+                      {"parent_id", msg["parent_id"]}});
+  return ok({{"added", added}});
+}
+
+http::Response MessageService::mark_read(http::RequestContext& ctx) {
+  auto body = body_of(ctx);
+  if (!body) return refuse(body.refusal());
+  auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
+  if (!channel || !channel->readable) return refuse(channel_gone());
+  auto message_id = optional_id(*body, "messageId");
+  if (!message_id) return refuse(message_id.refusal());
+  if (!store_.mark_read(channel->id, me(ctx), *message_id, format_iso(now_ms()))) {
+    return refuse(rules::not_found("That message isn't in this channel."));
+  }
+  return ok();
+}
+
+// ---- channel lists ---------------------------------------------------------------------------
+
+http::Response MessageService::get_banner(http::RequestContext& ctx) {
+  auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
+  if (!channel || !channel->readable) return refuse(channel_gone());
+  return ok({{"message", store_.banner(channel->id)}});
+}
+
+http::Response MessageService::clear_banner(http::RequestContext& ctx) {
+  auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
+  if (!channel || !channel->readable) return refuse(channel_gone());
+  auto banner = store_.banner(channel->id);
+  if (banner.is_null()) return ok();
+  auto role = channel->role ? rules::parse_role(*channel->role) : std::nullopt;
+  bool may = banner["user_id"] == me(ctx) || channel->created_by == me(ctx) ||
+             (role && rules::is_manager(*role));
+  if (!may) {
+    return refuse(rules::forbidden(
+        "Only the banner's author, the channel's creator, owners and admins can take it down."));
+  }
+  if (store_.clear_banner(channel->id)) {
+    publisher_.publish("channel:" + channel->id, "channel.banner", json::object());
+  }
+  return ok();
+}
+
+http::Response MessageService::highlights(http::RequestContext& ctx) { return panel(ctx, false); }
+
+http::Response MessageService::file_list(http::RequestContext& ctx) { return panel(ctx, true); }
+
+http::Response MessageService::panel(http::RequestContext& ctx, bool files) {
+  auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
+  if (!channel || !channel->readable) return refuse(channel_gone());
+  auto before = keyset(ctx);
+  if (!before) return refuse(before.refusal());
+  bool has_more = false;
+  auto messages = store_.panel(channel->id, files, *before, kPanelPage, has_more);
+  return ok({{"messages", messages}, {"hasMore", has_more}});
+}
+
+// ---- files -----------------------------------------------------------------------------------
+
+http::Response MessageService::upload(http::RequestContext& ctx) {
+  auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
+  if (!channel || !channel->readable) return refuse(channel_gone());
+  auto boundary = form_boundary(ctx.header("Content-Type"));
+  auto bad_form = rules::bad_request("Send the file as a multipart form.");
+  if (!boundary) return refuse(bad_form);
+  auto parts = parse_form(ctx.request.body(), *boundary);
+  if (!parts) return refuse(bad_form);
+  auto field = [&](std::string_view name) -> const FormPart* {
+    for (const auto& p : *parts) {
+      if (p.name == name) return &p;
+    }
+    return nullptr;
+  };
+  const FormPart* file = field("file");
+  if (!file) return refuse(rules::bad_request("Choose a file to upload."));
+  std::string filename = field("filename") ? std::string(field("filename")->data)
+                                           : file->filename.value_or("");
+  filename = std::string(rules::trim_js(filename));
+  if (filename.empty() || filename.size() > 255 ||
+      filename.find_first_of(std::string("\0\r\n/\\", 5)) != std::string::npos) {
+    return refuse(rules::bad_request("Give the file a name of up to 255 characters."));
+  }
+  if (auto v = rules::check_attachment_size(file->data.size()); !v) return refuse(v.refusal());
+  auto declared = field("contentType") ? std::string(field("contentType")->data)
+                                       : file->content_type.value_or("");
+  auto type = rules::check_declared_type(declared, file->data.substr(0, rules::kSniffBytes));
+  if (!type) return refuse(type.refusal());
+  auto text_of = [&](std::string_view name) -> std::optional<std::string_view> {
+    if (const auto* p = field(name)) return p->data;
+    return std::nullopt;
+  };
+  auto dims = rules::check_dimensions(text_of("width"), text_of("height"));
+  if (!dims) return refuse(dims.refusal());
+  const FormPart* thumb = field("thumbnail");
+  if (thumb) {
+    if (auto v = rules::check_thumbnail(thumb->data.substr(0, rules::kSniffBytes), thumb->data.size());
+        !v) {
+      return refuse(v.refusal());
+    }
+  }
+
+  auto stored = files_.put(file->data, *type, filename);
+  std::optional<db::StoredFile> stored_thumb;
+  if (thumb) stored_thumb = files_.put(thumb->data, "image/jpeg", "thumbnail.jpg");
+  UploadRecord u;
+  u.id = random_uuid();
+  u.channel_id = channel->id;
+  u.uploader_id = me(ctx);
+  u.content_type = *type;
+  u.filename = filename;
+  u.file_id = stored.id;
+  u.space_id = channel->space_id;
+  u.size = stored.size;
+  if (stored_thumb) {
+    u.thumbnail_file_id = stored_thumb->id;
+    u.thumbnail_content_type = "image/jpeg";
+  }
+  auto v = store_.insert_upload(u, stored_thumb ? stored_thumb->size : 0, dims.value(),
+                                format_iso(now_ms()));
+  if (!v) {
+    std::vector<std::string> unused = {stored.id};
+    if (stored_thumb) unused.push_back(stored_thumb->id);
+    remove_files(unused);
+    return refuse(v.refusal());
+  }
+  return ok({{"attachment", store_.attachment_json(u.id)}});
+}
+
+http::Response MessageService::attachment_url(http::RequestContext& ctx) {
+  auto gone = rules::not_found("This file is gone.");
+  auto u = store_.upload(ctx.params.at("attachmentId"));
+  if (!u) return refuse(gone);
+  // An unsent upload is its uploader's; a sent one is read like its message.
+  if (!u->message_id ? u->uploader_id != me(ctx) : !store_.can_read(u->channel_id, me(ctx))) {
+    return refuse(gone);
+  }
+  if (u->message_deleted_at) return refuse(gone);
+  auto variant = param(ctx.query, "variant").value_or("original");
+  storage::SignedUrl url;
+  if (variant == "original") {
+    url = files_.sign(u->file_id, rules::may_serve_inline(u->content_type)
+                                      ? storage::Disposition::Inline
+                                      : storage::Disposition::Attachment);
+  } else if (variant == "thumbnail") {
+    auto width = param(ctx.query, "width");
+    int w = 0;
+    if (width) std::from_chars(width->data(), width->data() + width->size(), w);
+    if (width && (w <= 0 || w > 10000)) {
+      return refuse(rules::bad_request("width must be a whole number of pixels."));
+    }
+    if (u->thumbnail_file_id) {
+      url = files_.sign(*u->thumbnail_file_id, storage::Disposition::Inline);
+    } else if (u->content_type.starts_with("image/") && rules::may_serve_inline(u->content_type)) {
+      url = files_.sign(u->file_id, storage::Disposition::Inline);
+    } else {
+      return refuse(rules::not_found("This file has no preview."));
+    }
+  } else {
+    return refuse(rules::bad_request("variant must be \"thumbnail\" or \"original\"."));
+  }
+  return ok({{"url", url.url}, {"expiresAt", url.expires_at}});
+}
+
+http::Response MessageService::delete_attachment(http::RequestContext& ctx) {
+  auto u = store_.upload(ctx.params.at("attachmentId"));
+  if (!u || u->uploader_id != me(ctx)) return refuse(rules::not_found("This file is gone."));
+  if (u->message_id) return refuse(rules::conflict("This file was sent with a message."));
+  remove_files(store_.delete_upload(u->id));
+  return ok();
+}
+
+void MessageService::remove_files(const std::vector<std::string>& file_ids) {
+  for (const auto& id : file_ids) files_.remove(id);
+}
+
+// ---- GIFs ------------------------------------------------------------------------------------
+
+http::Response MessageService::gifs(http::RequestContext& ctx) {
+  int offset = 0;
+  if (auto o = param(ctx.query, "offset")) {
+    auto [end, ec] = std::from_chars(o->data(), o->data() + o->size(), offset);
+    if (ec != std::errc{} || end != o->data() + o->size() || offset < 0) {
+      return refuse(rules::bad_request("offset must be a whole number."));
+    }
+  }
+  auto q = param(ctx.query, "q").value_or("");
+  if (rules::utf16_length(q) > 100) return refuse(rules::bad_request("Search for up to 100 characters."));
+  return ok(gifs_.search(q, offset, config_.base_url() + "/gifs/v1/media/"));
+}
+
+http::Response MessageService::gif_file(http::RequestContext& ctx) {
+  auto bytes = GifCatalogue::file(ctx.params.at("name"));
+  if (!bytes) return refuse(rules::not_found("No such GIF."));
+  http::Response res{bhttp::status::ok, 11};
+  res.body().assign(bytes->data(), bytes->size());
+  res.set(bhttp::field::content_type, "image/gif");
+  res.set(bhttp::field::cache_control, "public, max-age=86400");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.prepare_payload();
+  return res;
+}
+
+// ---- scheduled messages ----------------------------------------------------------------------
+
+http::Response MessageService::list_scheduled(http::RequestContext& ctx) {
+  auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
+  if (!channel || !channel->readable) return refuse(channel_gone());
+  return ok({{"scheduled", store_.scheduled(channel->id, me(ctx))}});
+}
+
+http::Response MessageService::create_scheduled(http::RequestContext& ctx) {
+  auto body = body_of(ctx);
+  if (!body) return refuse(body.refusal());
+  auto channel = store_.channel(ctx.params.at("channelId"), me(ctx));
+  if (!channel || !channel->readable) return refuse(channel_gone());
+  const json& b = *body;
+  if (!b.contains("body") || !b["body"].is_string()) return refuse(rules::bad_request("body must be a text."));
+  const auto text = b["body"].get<std::string>();
+  if (auto v = rules::check_message_body(rules::parse_emphasis(text).body, 0); !v) {
+    return refuse(v.refusal());
+  }
+  auto mentions = rules::check_ids(b.value("mentionUserIds", json()), "mentionUserIds");
+  if (!mentions) return refuse(mentions.refusal());
+  if (auto v = rules::check_mentions(*mentions,
+                                     [&](const std::string& u) {
+                                       return store_.role(channel->space_id, u).has_value();
+                                     });
+      !v) {
+    return refuse(v.refusal());
+  }
+  auto send_at_text = optional_text(b, "sendAt");
+  std::optional<std::int64_t> send_at;
+  if (send_at_text && *send_at_text) send_at = parse_iso(send_at_text->value());
+  if (!send_at) return refuse(rules::bad_request("sendAt must be an ISO time."));
+  const auto now = now_ms();
+  if (*send_at <= now) return refuse(rules::bad_request("Pick a time in the future."));
+  if (*send_at > now + std::int64_t{366} * 24 * 3600 * 1000) {
+    return refuse(rules::bad_request("Messages can be scheduled up to a year ahead."));
+  }
+  auto parent = optional_id(b, "parentId");
+  if (!parent) return refuse(parent.refusal());
+  if (*parent) {
+    auto root = store_.message(parent->value());
+    if (root.is_null() || root["channel_id"] != channel->id) {
+      return refuse(rules::not_found("That thread isn't in this channel."));
+    }
+    if (!root["parent_id"].is_null()) {
+      return refuse(rules::bad_request("Replies go to the thread's first message."));
+    }
+  }
+  ScheduledRecord r{random_uuid(), channel->id, me(ctx), text, format_iso(*send_at),
+                    format_iso(now), *parent, std::nullopt, *mentions};
+  auto stored = store_.schedule(r);
+  if (on_scheduled_) on_scheduled_();
+  return ok({{"scheduled", stored}});
+}
+
+http::Response MessageService::delete_scheduled(http::RequestContext& ctx) {
+  const auto& id = ctx.params.at("scheduledId");
+  auto owner = store_.scheduled_owner(id);
+  if (!owner || *owner != me(ctx)) {
+    return refuse(rules::not_found("That scheduled message is gone."));
+  }
+  store_.unschedule(id);
+  return ok();
+}
+
+void MessageService::deliver_due(std::int64_t now) {
+  for (const auto& s : store_.due(format_iso(now))) {
+    auto channel = store_.channel(s.channel_id, s.user_id);
+    if (!channel) continue;  // the channel went, and its scheduled messages with it
+    if (!channel->readable || !channel->role) {
+      store_.fail_scheduled(s.id, "You're no longer in this channel.");
+      continue;
+    }
+    // People who left the space since are no longer mentioned.
+    std::vector<std::string> mentions;
+    for (const auto& u : s.mention_ids) {
+      if (store_.role(channel->space_id, u)) mentions.push_back(u);
+    }
+    auto split = rules::parse_emphasis(s.body);
+    auto place = s.parent_id ? rules::Place::Thread : rules::Place::Channel;
+    auto emphasis = rules::emphasis_name(rules::stored_emphasis(split.emphasis, place));
+    // The scheduled id is the client id, so even a repeated delivery stores one message.
+    NewMessage m{s.channel_id,
+                 s.user_id,
+                 std::string(split.body),
+                 emphasis ? std::optional<std::string>(*emphasis) : std::nullopt,
+                 s.parent_id,
+                 "scheduled:" + s.id,
+                 mentions,
+                 {},
+                 format_iso(std::max(now, now_ms()))};
+    auto outcome = store_.deliver(s, m);
+    if (!outcome) {
+      store_.fail_scheduled(s.id, outcome.refusal().error);
+      continue;
+    }
+    if (outcome->created) announce(*outcome, *channel);
+  }
+}
+
+void MessageService::send_digests(std::int64_t now) {
+  for (const auto& e : store_.take_digests(format_iso(now), format_iso(now - 86400000))) {
+    write_outbox(e);
+  }
+}
+
+void MessageService::write_outbox(const Email& email) {
+  auto dir = config_.data_dir / "outbox";
+  std::filesystem::create_directories(dir);
+  auto name = format_iso(now_ms()) + "-" + random_token(6) + ".eml";
+  for (char& c : name) {
+    if (c == ':') c = '-';
+  }
+  std::ofstream out(dir / name, std::ios::binary);
+  out << "To: " << email.to << "\r\nFrom: Banterly <no-reply@banterly.local>\r\nSubject: "
+      << email.subject << "\r\nDate: " << format_iso(now_ms())
+      << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+      << email.body;
+}
+
+// ---- notifications ---------------------------------------------------------------------------
+
+http::Response MessageService::notifications(http::RequestContext& ctx) {
+  std::optional<std::pair<std::string, std::string>> cursor;
+  if (auto c = param(ctx.query, "cursor")) {
+    std::string raw;
+    json parsed;
+    if (base64url_decode(*c, raw)) parsed = json::parse(raw, nullptr, false);
+    if (!parsed.is_array() || parsed.size() != 2 || !parsed[0].is_string() ||
+        !parsed[1].is_string()) {
+      return refuse(rules::bad_request("That cursor isn't valid."));
+    }
+    cursor = std::pair{parsed[0].get<std::string>(), parsed[1].get<std::string>()};
+  }
+  std::optional<std::pair<std::string, std::string>> next;
+  auto items = store_.notifications(me(ctx), cursor, kInboxPage, next);
+  return ok({{"notifications", items},
+             {"nextCursor", next ? json(base64url_encode(json::array({next->first, next->second}).dump()))
+                                 : json(nullptr)},
+             {"unreadCount", store_.unread_notifications(me(ctx))}});
+}
+
+http::Response MessageService::read_notifications(http::RequestContext& ctx) {
+  auto body = body_of(ctx);
+  if (!body) return refuse(body.refusal());
+  const json& b = *body;
+  bool all = b.value("all", json()) == json(true);
+  auto ids = rules::check_ids(b.value("ids", json()), "ids");
+  if (!ids) return refuse(ids.refusal());
+  if (!all && ids->empty()) return refuse(rules::bad_request("Send ids or all."));
+  store_.read_notifications(me(ctx), *ids, all, format_iso(now_ms()));
+  return ok();
+}
+
+}  // namespace banterly::chat::messages
