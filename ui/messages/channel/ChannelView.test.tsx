@@ -92,4 +92,17 @@ describe('ChannelView', () => {
     expect(services.chat.post).toHaveBeenCalledWith('/channels/c1/read', {});
     expect(services.chat.post).toHaveBeenCalledWith('/channels/c1/read', { messageId: 'live' });
   });
+
+  it('does not mark read while the window lacks focus, and does once it regains it', async () => {
+    document.hasFocus = () => false;
+    const { wrapper, services } = spaceWrapper({});
+    render(<ChannelView channelId="c1" />, { wrapper });
+    await screen.findByText('Nothing here yet');
+    expect(services.chat.post).not.toHaveBeenCalledWith('/channels/c1/read', expect.anything());
+    document.hasFocus = () => true;
+    act(() => {
+      window.dispatchEvent(new Event('focus'));
+    });
+    expect(services.chat.post).toHaveBeenCalledWith('/channels/c1/read', {});
+  });
 });
