@@ -1,10 +1,13 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { isDesktop } from '@hearthkit/core';
+import { openUrl } from '@hearthkit/opener';
 import { useNavigate } from 'react-router';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { channelInText } from '../../foundation/space/rules/channelLabel';
 import { isAdministrative } from '../../foundation/space/rules/roles';
 import { useSpace } from '../../foundation/space/useSpace';
 import { useSession } from '../../foundation/session/useSession';
+import { MessageTextProvider, openInNewWindow } from '../format/MessageTextContext';
 import { ConversationView, type FocusRequest } from '../timeline/ConversationView';
 import { channelPlaceholder, timelineRows } from '../timeline/rows';
 import { useChannelTimeline } from '../timeline/useChannelTimeline';
@@ -70,6 +73,16 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
   );
 
   const { send } = timeline;
+  const textEnvironment = useMemo(
+    () => ({
+      spaceId: space.spaceId,
+      channels: space.channels,
+      navigate: (path: string) => navigate(path),
+      // Inside the desktop app links open in the system browser; the web build opens a window.
+      openUrl: isDesktop() ? openUrl : openInNewWindow,
+    }),
+    [space.spaceId, space.channels, navigate],
+  );
   const onEndReached = useCallback(() => void timeline.loadOlder(), [timeline]);
 
   if (!space.loading && !space.error && !channel) {
@@ -126,29 +139,31 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
   );
 
   return (
-    <ConversationView
-      channelId={channelId}
-      selfId={selfId}
-      rows={rows}
-      loading={timeline.loading}
-      loadingLabel="Loading messages"
-      error={timeline.error}
-      onRetryLoad={() => void timeline.reload()}
-      aboveList={aboveList}
-      emptyTitle="Nothing here yet"
-      emptyBody="Send the first message."
-      loadingMore={timeline.loadingMore}
-      onEndReached={onEndReached}
-      composer={{
-        placeholder: channelPlaceholder(channelInText(channel)),
-        onSend: send,
-        parentId: null,
-        inThread: false,
-      }}
-      canReact={channel.is_member}
-      onRetry={timeline.retry}
-      setMessages={timeline.setMessages}
-      focusRequest={focus}
-    />
+    <MessageTextProvider value={textEnvironment}>
+      <ConversationView
+        channelId={channelId}
+        selfId={selfId}
+        rows={rows}
+        loading={timeline.loading}
+        loadingLabel="Loading messages"
+        error={timeline.error}
+        onRetryLoad={() => void timeline.reload()}
+        aboveList={aboveList}
+        emptyTitle="Nothing here yet"
+        emptyBody="Send the first message."
+        loadingMore={timeline.loadingMore}
+        onEndReached={onEndReached}
+        composer={{
+          placeholder: channelPlaceholder(channelInText(channel)),
+          onSend: send,
+          parentId: null,
+          inThread: false,
+        }}
+        canReact={channel.is_member}
+        onRetry={timeline.retry}
+        setMessages={timeline.setMessages}
+        focusRequest={focus}
+      />
+    </MessageTextProvider>
   );
 }
