@@ -1,5 +1,8 @@
 // Drives the conversation screens of the desktop app: opening a channel, typing in the composer,
 // and reading the rows of the timeline.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
 import { launchApp, makeHome } from './app.mjs';
 import { chat, createSpace, createUser, joinSpace } from './people.mjs';
 import { clickButton, fillSignIn, waitForText } from './ui.mjs';
@@ -7,9 +10,79 @@ import { clickButton, fillSignIn, waitForText } from './ui.mjs';
 /** WebDriver's key code for Enter. */
 export const enterKey = '\uE007';
 
-/** Starts the app with a home of its own and signs `user` in; resolves to the app. */
+/**
+ * A session bus with an unlocked keyring of its own. The backend library reads its session from
+ * the keyring on every use, so two people's apps sharing one keyring would swap identities.
+ * Resolves to { env, stop() }; `env` points an app at the bus.
+ */
+export async function privateKeyring(home) {
+  const runtime = path.join(home, 'runtime');
+  mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((resolve, reject) => {
+    let out = '';
+    bus.stdout.on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('\n')) resolve(out.trim());
+    });
+    bus.once('exit', () => reject(new Error('dbus-daemon ended')));
+  });
+  const env = {
+    ...process.env,
+    DBUS_SESSION_BUS_ADDRESS: address,
+    XDG_RUNTIME_DIR: runtime,
+    XDG_DATA_HOME: path.join(home, '.local/share'),
+  };
+  const keyring = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
+    env,
+    stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  keyring.stdin.end('banterly-test');
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const owned = (() => {
+      try {
+        return execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path',
+          '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets'],
+          { env, encoding: 'utf8' }).includes('true');
+      } catch {
+        return false;
+      }
+    })();
+    if (owned) break;
+    if (Date.now() > deadline) throw new Error('the private keyring did not start');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return {
+    env: { DBUS_SESSION_BUS_ADDRESS: address, XDG_RUNTIME_DIR: runtime },
+    stop() {
+      keyring.kill('SIGTERM');
+      bus.kill('SIGTERM');
+    },
+  };
+}
+
+/**
+ * Starts the app with a home, bus and keyring of its own and signs `user` in; resolves to the
+ * app, whose close() also ends its bus and keyring.
+ */
 export async function openAppAs(user) {
-  const app = await launchApp({ home: makeHome() });
+  const home = makeHome();
+  const keyring = await privateKeyring(home);
+  let app;
+  try {
+    app = await launchApp({ home, env: keyring.env });
+  } catch (error) {
+    keyring.stop();
+    throw error;
+  }
+  const close = app.close.bind(app);
+  app.close = async () => {
+    await close();
+    keyring.stop();
+  };
   await waitForText(app.session, 'Welcome back', { timeout: 15000 });
   await fillSignIn(app.session, user);
   await clickButton(app.session, 'Sign in');
