@@ -160,7 +160,8 @@ export async function postMessages(user, channelId, count, text = (i) => `old me
 export function scrollToOldest(session) {
   // The list is inverted (flipped upside down), so its oldest end is the container's far end.
   return session.execute(`
-    const list = document.querySelector('article')?.closest('[class*="r-overflowY"]');
+    let list = document.querySelector('article');
+    while (list && !/auto|scroll/.test(getComputedStyle(list).overflowY)) list = list.parentElement;
     if (!list) return false;
     list.scrollTop = list.scrollHeight;
     list.dispatchEvent(new Event('scroll'));
