@@ -84,7 +84,7 @@ export async function openAppAs(user) {
     keyring.stop();
   };
   await waitForText(app.session, 'Welcome back', { timeout: 15000 });
-  await fillSignIn(app.session, user);
+  await fillSignIn(app.session, { email: user.email, password: user.password });
   await clickButton(app.session, 'Sign in');
   await waitForText(app.session, 'Your spaces', { timeout: 15000 });
   return app;

@@ -25,12 +25,12 @@ const apps = [];
 
 /** How many stored messages of a channel read exactly `body`, as the table read tells `user`. */
 async function storedCount(user, channelId, body) {
-  const query = new URLSearchParams({ select: 'id', channel_id: `eq.${channelId}`, body: `eq.${body}` });
+  const query = new URLSearchParams({ select: 'id,body', channel_id: `eq.${channelId}`, limit: '200' });
   const response = await fetch(`${backend.url}/rest/v1/message?${query}`, {
     headers: { apikey: backend.key, Authorization: `Bearer ${user.accessToken}` },
   });
   assert.equal(response.status, 200);
-  return (await response.json()).length;
+  return (await response.json()).filter((message) => message.body === body).length;
 }
 
 before(async () => {
@@ -74,6 +74,7 @@ describe('two people in one channel', () => {
       // Holds the send answer back in the page until the echo has been shown.
       await ana.session.execute(`
         const real = window.fetch;
+        window.__realFetch = real;
         window.__held = [];
         window.fetch = (input, init) => {
           const answer = real(input, init);
@@ -83,7 +84,9 @@ describe('two people in one channel', () => {
       await sendMessage(ana.session, 'Echo first');
       await waitForRows(bo.session, 'Echo first', 1);
       await waitForRows(ana.session, 'Echo first', 1);
-      await ana.session.execute('window.__held.forEach((release) => release())');
+      await ana.session.execute(
+        'window.fetch = window.__realFetch; window.__held.forEach((release) => release())',
+      );
       await new Promise((resolve) => setTimeout(resolve, 500));
       assert.equal(await rowsWithText(ana.session, 'Echo first'), 1);
     });
