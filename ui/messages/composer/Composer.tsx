@@ -346,6 +346,7 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           aria-label="Preview"
           className="mb-2 max-h-40 overflow-y-auto rounded-xl border border-neutral-200 px-3 py-2"
         >
+          <p className="mb-1 text-xs font-semibold text-neutral-600">Preview</p>
           <MessageText body={trimmed} mentionNames={memberNames} />
         </section>
       )}
