@@ -1,7 +1,7 @@
 // Starts the test build of the desktop app under WebKitWebDriver and hands back a session.
 // Must run inside scripts/with-desktop-session (private bus, keyring and display).
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, existsSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, existsSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -85,7 +85,16 @@ export function launchAgain(args = [], { home = makeHome(), timeout = 15000 } = 
  * Pass the same `home` again to restart the app with its remembered files; `binary` runs another
  * copy of the executable (tests that replace it).
  */
-export async function launchApp({ home = makeHome(), env = {}, binary = appBinary } = {}) {
+export async function launchApp({ home, env = {}, binary = appBinary } = {}) {
+  if (!home) {
+    // A new home is a new person: the keyring belongs to the session, so empty our items too.
+    home = makeHome();
+    try {
+      execFileSync('secret-tool', ['clear', 'service', 'co.lumenfold.banterly'], { stdio: 'ignore' });
+    } catch {
+      // Nothing stored, or no keyring in this session.
+    }
+  }
   if (!existsSync(binary)) throw new Error(`build the test build first: ${binary} is missing`);
   const inspectorPort = await freePort();
   const driverPort = await freePort();
@@ -124,11 +133,14 @@ export async function launchApp({ home = makeHome(), env = {}, binary = appBinar
       pid: child.pid,
       output: () => output,
       exited,
-      /** Saves a screenshot under build-test/artifacts and returns its path. */
-      async screenshot(name) {
+      /**
+       * Saves a capture of the display under build-test/artifacts and returns its path.
+       * WebKitWebDriver's own screenshot is unreliable under Xvfb (blank or never answered).
+       */
+      screenshot(name) {
         mkdirSync(artifactsDir, { recursive: true });
         const file = path.join(artifactsDir, `${name}.png`);
-        writeFileSync(file, await session.screenshot());
+        execFileSync('import', ['-window', 'root', file], { stdio: 'ignore', timeout: 10000 });
         return file;
       },
       async close() {

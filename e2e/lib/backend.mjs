@@ -26,6 +26,15 @@ export const DEMO = Object.freeze({
     dan: { id: '00000000-0000-4000-8000-000000000004', email: 'dan@example.com', role: 'guest' },
     eve: { id: '00000000-0000-4000-8000-000000000005', email: 'eve@example.com', role: 'member' },
     finn: { id: '00000000-0000-4000-8000-000000000006', email: 'finn@example.com', role: null },
+    gia: { id: '00000000-0000-4000-8000-000000000007', email: 'gia@example.com', role: 'owner' },
+    hal: { id: '00000000-0000-4000-8000-000000000008', email: 'hal@example.com', role: 'admin' },
+    ida: { id: '00000000-0000-4000-8000-000000000009', email: 'ida@example.com', role: 'guest' },
+  },
+  inviteCode: 'DEM0-2026-K7M3',
+  hubs: {
+    lobby: '00000000-0000-4000-8000-000000006001', // public
+    design: '00000000-0000-4000-8000-000000006002', // private (Ann, Cara, Dan)
+    clients: '00000000-0000-4000-8000-000000006003', // public; guests Dan and Ida added
   },
   space: '00000000-0000-4000-8000-000000005001',
   channels: {
@@ -34,6 +43,7 @@ export const DEMO = Object.freeze({
     studio: '00000000-0000-4000-8000-000000007003', // public channel, private hub (Ann, Cara, Dan)
     dm: '00000000-0000-4000-8000-000000007004', // direct conversation (Ann, Cara)
     clientRoom: '00000000-0000-4000-8000-000000007005', // public hub where guest Dan was added
+    dmBenEve: '00000000-0000-4000-8000-000000007006', // direct conversation (Ben, Eve)
   },
   /** The id of demo message n (1-60 top level in #general, 101-103 replies to 5, …). */
   message: (n) => `00000000-0000-4000-8000-${String(800000 + n).padStart(12, '0')}`,

@@ -122,11 +122,12 @@ describe('channel pages', () => {
 // Who reads which channel: members of private channels and conversations, non-guest members for
 // public channels of public hubs, hub members (guests included) for hubs they were added to.
 const READERS = {
-  general: ['ann', 'ben', 'cara', 'eve'],
+  general: ['ann', 'ben', 'cara', 'eve', 'gia', 'hal'],
   leads: ['ann', 'ben'],
   studio: ['ann', 'cara', 'dan'],
   dm: ['ann', 'cara'],
-  clientRoom: ['ann', 'ben', 'cara', 'eve', 'dan'],
+  clientRoom: ['ann', 'ben', 'cara', 'eve', 'dan', 'gia', 'hal', 'ida'],
+  dmBenEve: ['ben', 'eve'],
 };
 
 describe('who may read', () => {

@@ -30,7 +30,10 @@ describe('desktop app start', () => {
       return loaded.map((faces) => faces.length);
     });
     assert.deepEqual(fonts, { ok: true, value: [1, 1] });
-    await app.screenshot('shell-start');
+    // The window really painted: a blank or unpainted window has only a colour or two.
+    const shot = app.screenshot('shell-start');
+    const colours = Number(execFileSync('convert', [shot, '-format', '%k', 'info:'], { encoding: 'utf8' }));
+    assert.ok(colours > 20, `the window shows ${colours} colours`);
   });
 
   it('sends the policy header with the shell script hashes on the page only', async () => {

@@ -46,9 +46,8 @@ std::optional<db::ChannelRecord> find_channel(db::Database& db, const std::strin
       "FROM channel WHERE id = ?1");
   s.bind_all({channel_id});
   if (!s.step()) return std::nullopt;
-  return db::ChannelRecord{s.text(0),     s.text(1),     s.opt_text(2),
-                           s.text(3),     s.opt_text(4), s.opt_text(5),
-                           s.opt_text(6), s.text(7),     s.text(8)};
+  return db::ChannelRecord{s.text(0),     s.text(1),     s.opt_text(2), s.text(3), s.opt_text(4),
+                           s.opt_text(5), s.opt_text(6), s.text(7),     s.text(8)};
 }
 
 bool in_hub(db::Database& db, const std::string& hub_id, const std::string& user_id) {

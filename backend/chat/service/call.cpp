@@ -37,7 +37,8 @@ void Call::structure_changed(const std::string& space_id, const std::vector<std:
   for (const auto& user : users) broadcast("user:" + user, "structure");
 }
 
-void Call::membership_removed(const std::string& user_id, const std::optional<std::string>& space_id,
+void Call::membership_removed(const std::string& user_id,
+                              const std::optional<std::string>& space_id,
                               const std::optional<std::string>& channel_id) {
   json payload = {{"scope", channel_id ? "channel" : "space"}};
   if (space_id) payload["space_id"] = *space_id;

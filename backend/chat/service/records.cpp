@@ -16,7 +16,8 @@ json text_or_null(const db::Statement& s, int col) {
   return s.is_null(col) ? json(nullptr) : json(s.text(col));
 }
 
-std::optional<std::string> signed_picture(Services& services, const std::optional<std::string>& id) {
+std::optional<std::string> signed_picture(Services& services,
+                                          const std::optional<std::string>& id) {
   if (!id) return std::nullopt;
   return services.files.sign(*id, storage::Disposition::Inline).url;
 }
@@ -29,7 +30,9 @@ std::optional<json> profile_json(db::Database& db, Services& services, const std
   s.bind_all({user_id});
   if (!s.step()) return std::nullopt;
   if (!s.is_null(4)) {
-    return json{{"id", s.text(0)}, {"full_name", kDeletedUserName}, {"email", nullptr},
+    return json{{"id", s.text(0)},
+                {"full_name", kDeletedUserName},
+                {"email", nullptr},
                 {"avatar_url", nullptr}};
   }
   auto avatar = signed_picture(services, s.opt_text(3));
@@ -79,13 +82,14 @@ json channels_of(db::Database& db, Services& services, const std::string& space_
   if (!role) return out;
 
   std::map<std::string, rules::HubView> hubs;
-  auto hs = db.prepare("SELECT id, space_id, name, visibility, description, created_by, "
-                       "created_at FROM hub WHERE space_id = ?1");
+  auto hs = db.prepare(
+      "SELECT id, space_id, name, visibility, description, created_by, "
+      "created_at FROM hub WHERE space_id = ?1");
   hs.bind_all({space_id});
   std::vector<db::HubRecord> hub_rows;
   while (hs.step()) {
-    hub_rows.push_back({hs.text(0), hs.text(1), hs.text(2), hs.text(3), hs.opt_text(4),
-                        hs.text(5), hs.text(6)});
+    hub_rows.push_back(
+        {hs.text(0), hs.text(1), hs.text(2), hs.text(3), hs.opt_text(4), hs.text(5), hs.text(6)});
   }
   for (const auto& h : hub_rows) hubs[h.id] = hub_view(db, h, user_id);
 

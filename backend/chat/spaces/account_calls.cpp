@@ -29,8 +29,8 @@ std::vector<std::pair<std::string, rules::Role>> spaces_of(db::Database& db,
 void register_account_calls(ChatRoutes& routes) {
   routes.get("/me/notification-preferences", [](Call& call) {
     return call.read([&](db::Database& db) {
-      auto s = db.prepare(
-          "SELECT email_dms, email_mentions, digest FROM preference WHERE user_id = ?1");
+      auto s =
+          db.prepare("SELECT email_dms, email_mentions, digest FROM preference WHERE user_id = ?1");
       s.bind_all({call.caller()});
       json prefs = {{"email_dms", true}, {"email_mentions", true}, {"digest", "daily"}};
       if (s.step()) {
@@ -114,9 +114,7 @@ void register_account_calls(ChatRoutes& routes) {
           .run();
       db.prepare("DELETE FROM preference WHERE user_id = ?1").bind_all({call.caller()}).run();
       db.prepare("DELETE FROM hub_member WHERE user_id = ?1").bind_all({call.caller()}).run();
-      db.prepare("DELETE FROM channel_position WHERE user_id = ?1")
-          .bind_all({call.caller()})
-          .run();
+      db.prepare("DELETE FROM channel_position WHERE user_id = ?1").bind_all({call.caller()}).run();
       db.prepare("UPDATE auth_session SET ended_at = ?2 WHERE user_id = ?1 AND ended_at IS NULL")
           .bind_all({call.caller(), now})
           .run();

@@ -23,8 +23,9 @@ namespace {
 
 void add_channel_member(db::Database& db, const std::string& channel_id,
                         const std::string& user_id) {
-  db.prepare("INSERT OR IGNORE INTO channel_member (channel_id, user_id, joined_at) "
-             "VALUES (?1, ?2, ?3)")
+  db.prepare(
+        "INSERT OR IGNORE INTO channel_member (channel_id, user_id, joined_at) "
+        "VALUES (?1, ?2, ?3)")
       .bind_all({channel_id, user_id, format_iso(now_ms())})
       .run();
 }
@@ -76,8 +77,8 @@ void register_channel_calls(ChatRoutes& routes) {
       db.prepare(
             "INSERT INTO channel (id, space_id, hub_id, kind, name, topic, created_by, "
             "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-          .bind_all({id, space_id, hub_id, is_private ? "private" : "public", name,
-                     db::opt(topic), call.caller(), format_iso(now_ms())})
+          .bind_all({id, space_id, hub_id, is_private ? "private" : "public", name, db::opt(topic),
+                     call.caller(), format_iso(now_ms())})
           .run();
       add_channel_member(db, id, call.caller());
       call.structure_changed(space_id);
@@ -171,8 +172,9 @@ void register_channel_calls(ChatRoutes& routes) {
       require(rules::can_change_channel_settings(facts.view.membership));
       if (level_text) {
         auto level = accept(rules::check_notify_level(*level_text));
-        db.prepare("UPDATE channel_member SET notify_level = ?3 "
-                   "WHERE channel_id = ?1 AND user_id = ?2")
+        db.prepare(
+              "UPDATE channel_member SET notify_level = ?3 "
+              "WHERE channel_id = ?1 AND user_id = ?2")
             .bind_all({channel_id, call.caller(), level})
             .run();
       } else {
@@ -278,7 +280,9 @@ void register_channel_calls(ChatRoutes& routes) {
       auto hub = require_visible_hub(db, space_id, hub_id, call.caller(), *facts.role);
       require(
           rules::can_move_channel(facts.view.kind, facts.view.membership, *facts.role, hub.view));
-      db.prepare("UPDATE channel SET hub_id = ?2 WHERE id = ?1").bind_all({channel_id, hub_id}).run();
+      db.prepare("UPDATE channel SET hub_id = ?2 WHERE id = ?1")
+          .bind_all({channel_id, hub_id})
+          .run();
       // Its readers change with the hub; everyone in the space reloads and rejoins.
       call.structure_changed(space_id, space_member_ids(db, space_id));
       return json{{"ok", true}};

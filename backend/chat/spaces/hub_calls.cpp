@@ -68,12 +68,9 @@ void register_hub_calls(ChatRoutes& routes) {
     return call.write([&](db::Database& db) {
       require(rules::can_create_hub(require_space_role(db, space_id, call.caller())));
       auto fields = hub_fields(call);
-      db::HubRecord hub{random_uuid(),
-                        space_id,
-                        fields.name,
-                        std::string(rules::visibility_name(fields.visibility)),
-                        fields.description,
-                        call.caller(),
+      db::HubRecord hub{random_uuid(),       space_id,
+                        fields.name,         std::string(rules::visibility_name(fields.visibility)),
+                        fields.description,  call.caller(),
                         format_iso(now_ms())};
       db.prepare(
             "INSERT INTO hub (id, space_id, name, visibility, description, created_by, "
@@ -83,8 +80,9 @@ void register_hub_calls(ChatRoutes& routes) {
           .run();
       if (fields.visibility == rules::Visibility::Private) {
         // The creator is on a private hub's list, so that it stays visible to them.
-        db.prepare("INSERT INTO hub_member (hub_id, user_id, added_by, added_at) "
-                   "VALUES (?1, ?2, ?2, ?3)")
+        db.prepare(
+              "INSERT INTO hub_member (hub_id, user_id, added_by, added_at) "
+              "VALUES (?1, ?2, ?2, ?3)")
             .bind_all({hub.id, call.caller(), hub.created_at})
             .run();
       }
@@ -167,8 +165,9 @@ void register_hub_calls(ChatRoutes& routes) {
           in_hub(db, hub_id, user_id) ? rules::Membership::Member : rules::Membership::NotMember;
       require(rules::can_add_hub_member(role, authorship(facts.hub, call.caller()),
                                         facts.view.visibility, *target, membership));
-      db.prepare("INSERT INTO hub_member (hub_id, user_id, added_by, added_at) "
-                 "VALUES (?1, ?2, ?3, ?4)")
+      db.prepare(
+            "INSERT INTO hub_member (hub_id, user_id, added_by, added_at) "
+            "VALUES (?1, ?2, ?3, ?4)")
           .bind_all({hub_id, user_id, call.caller(), format_iso(now_ms())})
           .run();
       call.structure_changed(space_id, {user_id});
@@ -211,9 +210,9 @@ void register_hub_calls(ChatRoutes& routes) {
         // Someone already in the space is added to the hub from the list, not invited.
         refuse(rules::conflict("They're already in this space. Add them from the list instead."));
       }
-      auto invite = create_invitation(call, db, space_id, email, "guest", hub_id,
-                                      "the hub " + facts.hub.name + " of " +
-                                          find_space(db, space_id)->name);
+      auto invite =
+          create_invitation(call, db, space_id, email, "guest", hub_id,
+                            "the hub " + facts.hub.name + " of " + find_space(db, space_id)->name);
       return json{{"invite", invite}};
     });
   });

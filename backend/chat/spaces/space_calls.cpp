@@ -116,8 +116,8 @@ void register_space_calls(ChatRoutes& routes) {
       db.prepare(
             "INSERT INTO space (id, name, color, invite_code, created_by, created_at) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-          .bind_all({space_id, name, colour_for_name(name), unused_invite_code(db), call.caller(),
-                     now})
+          .bind_all(
+              {space_id, name, colour_for_name(name), unused_invite_code(db), call.caller(), now})
           .run();
       db.prepare(
             "INSERT INTO space_member (space_id, user_id, role, joined_at) "
@@ -172,8 +172,9 @@ void register_space_calls(ChatRoutes& routes) {
       bool changed = join_space(db, space_id, call.caller(), role);
       auto current = space_role(db, space_id, call.caller());
       if (hub_id && current == Role::Guest && !in_hub(db, *hub_id, call.caller())) {
-        db.prepare("INSERT INTO hub_member (hub_id, user_id, added_by, added_at) "
-                   "SELECT ?1, ?2, created_by, ?3 FROM invite WHERE id = ?4")
+        db.prepare(
+              "INSERT INTO hub_member (hub_id, user_id, added_by, added_at) "
+              "SELECT ?1, ?2, created_by, ?3 FROM invite WHERE id = ?4")
             .bind_all({*hub_id, call.caller(), format_iso(now_ms()), invite_id})
             .run();
         changed = true;
@@ -205,9 +206,8 @@ void register_space_calls(ChatRoutes& routes) {
 
   routes.post("/spaces/{spaceId}/profiles", [](Call& call) {
     const auto& space_id = call.param("spaceId");
-    auto ids = accept(rules::check_profile_ids(call.body().contains("userIds")
-                                                   ? call.body()["userIds"]
-                                                   : json(nullptr)));
+    auto ids = accept(rules::check_profile_ids(
+        call.body().contains("userIds") ? call.body()["userIds"] : json(nullptr)));
     return call.read([&](db::Database& db) {
       require_space_role(db, space_id, call.caller());
       json profiles = json::array();
@@ -348,8 +348,9 @@ void register_space_calls(ChatRoutes& routes) {
       s.bind_all({space_id, email});
       if (s.step()) refuse(rules::conflict("They're already in this space."));
       auto space = find_space(db, space_id);
-      auto invite = create_invitation(call, db, space_id, email, std::string(rules::role_name(role)),
-                                      std::nullopt, space->name);
+      auto invite =
+          create_invitation(call, db, space_id, email, std::string(rules::role_name(role)),
+                            std::nullopt, space->name);
       return json{{"invite", invite}};
     });
   });

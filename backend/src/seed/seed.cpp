@@ -149,8 +149,8 @@ bool seed_demo(const Config& config, db::Store& store, storage::FileStore& files
 
   // A pending invitation; its link is only in the outbox, as a real one would be.
   auto token = chat::rules::make_invite_token();
-  store.insert_invite({kInvite, kSpace, "ivy@example.com", "member", sha256_hex(token), ann, now,
-                       std::nullopt});
+  store.insert_invite(
+      {kInvite, kSpace, "ivy@example.com", "member", sha256_hex(token), ann, now, std::nullopt});
   chat::write_outbox(config, "ivy@example.com", "You're invited to Lumenfold Studio on Banterly",
                      "You've been invited to Lumenfold Studio on Banterly. To join, open Banterly "
                      "and paste this link under \"Join your team\":\n" +

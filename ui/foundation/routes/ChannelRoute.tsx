@@ -1,15 +1,22 @@
 import { useParams } from 'react-router';
+import { ChannelView } from '../../messages/channel/ChannelView';
 import { PageHeader } from '../shell/PageHeader';
+import { channelInText } from '../space/rules/channelLabel';
 import { useSpace } from '../space/useSpace';
 
-/** The channel route: its header bar until the channel view arrives. */
+/** The channel route: a header with the channel's name above its timeline and composer. */
 export function ChannelRoute() {
-  const { channelId } = useParams();
+  const { channelId = '' } = useParams();
   const { channels } = useSpace();
   const channel = channels.find((candidate) => candidate.id === channelId);
-  const label =
-    channel?.kind === 'dm'
-      ? (channel.dm_user_name ?? channel.dm_user_email ?? 'Someone')
-      : `#${channel?.name ?? ''}`;
-  return <PageHeader title={channel ? label : ''} subtitle={channel?.topic ?? undefined} />;
+  return (
+    <div className="flex h-full min-h-0 flex-1 flex-col">
+      <PageHeader
+        title={channel ? channelInText(channel) : ''}
+        subtitle={channel?.topic ?? undefined}
+      />
+      {/* Keyed by channel, so that switching channels starts a fresh timeline and composer. */}
+      <ChannelView key={channelId} channelId={channelId} />
+    </div>
+  );
 }

@@ -10,7 +10,7 @@ import {
 } from './mentionCheck';
 
 const person = (id: string, full_name: string | null, email: string | null = null) => ({
-  user: { id, full_name, email },
+  user: { id, full_name, email, avatar_url: null },
 });
 const members = [
   person('u1', 'Ann'),

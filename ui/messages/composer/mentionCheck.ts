@@ -1,14 +1,16 @@
+import type { GifHost } from '../format/gifAddress';
 import { mentionPlainText } from '../format/mentionPlainText';
 import { mentionsName } from '../format/textSpans';
-import { displayName, type PersonProfile, type SpacePerson } from './people';
+import { displayName } from '../../foundation/space/rules/displayName';
+import type { Profile, SpaceMember } from '../../foundation/space/types';
 
 /** The ids of the members mentioned in a message, each member tested on their own name. */
 export function mentionedMemberIds(
   text: string,
-  members: readonly SpacePerson[],
-  gifDomain?: string,
+  members: readonly Pick<SpaceMember, 'user'>[],
+  gifHost?: GifHost,
 ): string[] {
-  const plain = mentionPlainText(text, { gifDomain });
+  const plain = mentionPlainText(text, { gifHost });
   const ids = new Set<string>();
   for (const member of members) {
     if (mentionsName(plain, displayName(member.user))) ids.add(member.user.id);
@@ -34,7 +36,7 @@ export function joinNames(names: readonly string[]): string {
 /** The title and text of the dialog that asks whether to add mentioned outsiders to a channel. */
 export function tagConfirmTexts(
   outsiders: readonly string[],
-  profilesById: ReadonlyMap<string, PersonProfile>,
+  profilesById: ReadonlyMap<string, Profile>,
   channelRunningName: string | null,
 ): { title: string; body: string } {
   const names = outsiders.map((id) => displayName(profilesById.get(id)));
@@ -64,7 +66,7 @@ export interface TagConfirmDeps {
   channelMemberIds: () => Promise<string[]>;
   /** Opens the dialog with its texts and answers the button pressed; closing it is "cancel". */
   ask: (texts: { title: string; body: string }) => Promise<'add' | 'without' | 'cancel'>;
-  profilesById: ReadonlyMap<string, PersonProfile>;
+  profilesById: ReadonlyMap<string, Profile>;
   /** The channel as named in running text ("#name"), or null when it is not found. */
   channelRunningName: string | null;
 }

@@ -16,7 +16,7 @@ import {
 } from './suggestions';
 
 const person = (id: string, full_name: string | null, email: string | null = null) => ({
-  user: { id, full_name, email },
+  user: { id, full_name, email, avatar_url: null },
 });
 
 describe('the queries typed before the caret', () => {

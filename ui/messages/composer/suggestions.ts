@@ -1,7 +1,8 @@
 import { EmojiTable, type EmojiEntry } from './emojiTable';
 import type { TextAndCaret } from './emojiReplace';
-import { displayName, type SpacePerson } from './people';
-import { textMatches } from './textMatches';
+import { textMatches } from '../../foundation/shared/textMatches';
+import { displayName } from '../../foundation/space/rules/displayName';
+import type { SpaceMember } from '../../foundation/space/types';
 
 /** The fields of a channel that channel suggestions read. */
 export interface SuggestibleChannel {
@@ -45,7 +46,7 @@ export function emojiQuery(beforeCaret: string): string | null {
 }
 
 /** The members other than oneself whose name holds every word of the query, in member order. */
-export function matchPeople<T extends SpacePerson>(
+export function matchPeople<T extends Pick<SpaceMember, 'user'>>(
   query: string,
   members: readonly T[],
   selfId: string,

@@ -15,7 +15,7 @@ function renderText(
     channels: [{ id: 'c1', name: 'general', kind: 'public' }],
     navigate: vi.fn(),
     openUrl: vi.fn(),
-    gifDomain: 'giphy.com',
+    gifHost: { domain: 'giphy.com', secure: true },
     ...env,
   };
   const view = render(

@@ -14,8 +14,8 @@ export function MessageText(props: {
   /** Drawn muted, as while the message is still being sent. */
   muted?: boolean;
 }) {
-  const { channels, gifDomain } = useMessageTextEnvironment();
-  const blocks = useMemo(() => parseBlocks(props.body, { gifDomain }), [props.body, gifDomain]);
+  const { channels, gifHost } = useMessageTextEnvironment();
+  const blocks = useMemo(() => parseBlocks(props.body, { gifHost }), [props.body, gifHost]);
   const pattern = useMemo(() => mentionPattern(props.mentionNames ?? []), [props.mentionNames]);
   const channelsByName = useMemo(() => taggableChannels(channels), [channels]);
   const detection = {

@@ -1,3 +1,4 @@
+import type { GifHost } from './gifAddress';
 import { createContext, useContext, type ReactNode } from 'react';
 import type { TaggableChannel } from './textSpans';
 
@@ -12,7 +13,7 @@ export interface MessageTextEnvironment {
   /** Opens an address in the system browser; a rejection falls back to a new window. */
   openUrl: (href: string) => void | Promise<void>;
   /** The GIF service's media domain; the deployment's when absent. */
-  gifDomain?: string;
+  gifHost?: GifHost;
 }
 
 /** Opens an address in a new browser window that gets neither opener nor referrer. */

@@ -4,7 +4,7 @@ import { mentionPlainText } from './mentionPlainText';
 import { needsPreview } from './needsPreview';
 import { quoteText } from './quoteText';
 
-const gifDomain = 'giphy.com';
+const gifHost = { domain: 'giphy.com', secure: true };
 const gif = 'https://media.giphy.com/media/abc/giphy.gif';
 
 describe('needsPreview', () => {
@@ -22,7 +22,7 @@ describe('needsPreview', () => {
     ['---', true],
     [gif, true],
   ])('%j → %s', (text, expected) => {
-    expect(needsPreview(text, { gifDomain })).toBe(expected);
+    expect(needsPreview(text, { gifHost })).toBe(expected);
   });
 });
 
@@ -35,7 +35,7 @@ describe('mentionPlainText', () => {
     [`${gif}\n@Ann`, '\n@Ann'],
     ['[@Ann](https://x.org)', '@Ann'],
   ])('%j → %j', (text, expected) => {
-    expect(mentionPlainText(text, { gifDomain })).toBe(expected);
+    expect(mentionPlainText(text, { gifHost })).toBe(expected);
   });
 });
 
@@ -48,17 +48,17 @@ describe('quoteText', () => {
     ['Kim', '> Ann: old\n> more\n\n  reply  ', '> Kim: reply\n'],
     ['Kim', '>no space\nx', '> Kim: >no space\n> x\n'],
   ])('quotes %s saying %j', (name, body, expected) => {
-    expect(quoteText(name, body, gifDomain)).toBe(expected);
+    expect(quoteText(name, body, gifHost)).toBe(expected);
   });
 
   it('cuts a long body to 300 characters and adds an ellipsis', () => {
-    expect(quoteText('Kim', `${'a'.repeat(299)} ${'b'.repeat(50)}`, gifDomain)).toBe(
+    expect(quoteText('Kim', `${'a'.repeat(299)} ${'b'.repeat(50)}`, gifHost)).toBe(
       `> Kim: ${'a'.repeat(299)}…\n`,
     );
   });
 
   it('never splits a character when cutting', () => {
-    const quoted = quoteText('Kim', `${'a'.repeat(299)}😀tail`, gifDomain);
+    const quoted = quoteText('Kim', `${'a'.repeat(299)}😀tail`, gifHost);
     expect(quoted).toBe(`> Kim: ${'a'.repeat(299)}…\n`);
   });
 });

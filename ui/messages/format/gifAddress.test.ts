@@ -20,7 +20,22 @@ describe('isGifAddress', () => {
     ['https://media.giphy.com/abc.gif trailing', false],
     ['https://', false],
     ['not a url', false],
-  ])('%s → %s', (text, expected) => {
-    expect(isGifAddress(text, 'giphy.com')).toBe(expected);
+  ])('on a secure deployment %s → %s', (text, expected) => {
+    expect(isGifAddress(text, { domain: 'giphy.com', secure: true })).toBe(expected);
+  });
+
+  it.each([
+    ['http://127.0.0.1:54321/gifs/media/abc.gif', true],
+    ['http://127.0.0.1:54321/abc.WEBP', true],
+    ['http://127.0.0.1:54321/abc.gif?x=1', true],
+    ['https://127.0.0.1:54321/abc.gif', false],
+    ['http://127.0.0.1:54322/abc.gif', false],
+    ['http://127.0.0.1/abc.gif', false],
+    ['http://media.127.0.0.1:54321/abc.gif', false],
+    ['http://127.0.0.1:54321/abc.png', false],
+    ['http://127.0.0.1:54321.evil.io/abc.gif', false],
+    ['http://127.0.0.1:54321/abc.gif trailing', false],
+  ])('on an insecure local deployment %s → %s', (text, expected) => {
+    expect(isGifAddress(text, { domain: '127.0.0.1:54321', secure: false })).toBe(expected);
   });
 });

@@ -3,11 +3,11 @@ import { describe, expect, it } from 'vitest';
 import { parseBlocks } from './parseBlocks';
 import type { Block, Inline } from './types';
 
-const gifDomain = 'giphy.com';
+const gifHost = { domain: 'giphy.com', secure: true };
 const gif = 'https://media.giphy.com/media/abc/giphy.gif';
 const text = (t: string): Inline => ({ type: 'text', text: t });
 const para = (t: string): Block => ({ type: 'paragraph', inlines: [text(t)] });
-const parse = (input: string) => parseBlocks(input, { gifDomain });
+const parse = (input: string) => parseBlocks(input, { gifHost });
 
 describe('parseBlocks', () => {
   it.each<[string, string, Block[]]>([

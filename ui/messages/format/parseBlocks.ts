@@ -1,11 +1,11 @@
-import { isGifAddress } from './gifAddress';
+import { isGifAddress, type GifHost } from './gifAddress';
 import { parseInlines } from './parseInlines';
 import { maxNestingDepth, type Block, type ListItem } from './types';
 
 /** Settings the block parser needs from the deployment. */
 export interface BlockOptions {
   /** The GIF service's media domain; defaults to the deployment's. */
-  gifDomain?: string;
+  gifHost?: GifHost;
 }
 
 const blank = /^\s*$/;
@@ -55,7 +55,7 @@ class BlockScanner {
   }
 
   private isGif(line: string): boolean {
-    return isGifAddress(line.trim(), this.options.gifDomain);
+    return isGifAddress(line.trim(), this.options.gifHost);
   }
 
   private isQuote(line: string): boolean {

@@ -88,7 +88,7 @@ describe('the message parser on any input', () => {
   it('never throws and never nests deeper than four levels on random text', () => {
     for (let seed = 1; seed <= 400; seed += 1) {
       const text = randomText(seed * 7919, seed % 200);
-      const blocks = parseBlocks(text, { gifDomain: 'x.io' });
+      const blocks = parseBlocks(text, { gifHost: { domain: 'x.io', secure: true } });
       expect(quoteDepth(blocks)).toBeLessThanOrEqual(4);
       for (const inlines of allInlines(blocks)) expect(inlineDepth(inlines)).toBeLessThanOrEqual(4);
       expect(inlineDepth(parseInlines(text))).toBeLessThanOrEqual(4);

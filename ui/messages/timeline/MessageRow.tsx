@@ -1,0 +1,108 @@
+import { memo } from 'react';
+import { formatClock } from '../../foundation/shared/formatClock';
+import { MessageText } from '../format/MessageText';
+import { DaySeparator } from './DaySeparator';
+import { PersonAvatar } from './PersonAvatar';
+import { ThreadSummary } from './ThreadSummary';
+import type { PendingMessage, TimelineRow } from './types';
+
+/** What a row needs besides its message. */
+export interface MessageRowProps {
+  row: TimelineRow;
+  /** The day separator's label when one goes above the row, else null. */
+  dayLabel: string | null;
+  grouped: boolean;
+  authorName: string;
+  authorAvatarUrl?: string | null;
+  /** Member names shown as mentions. */
+  mentionNames: readonly string[];
+  nameOf: (userId: string) => string;
+  /** Tinted after a jump to this message. */
+  focused?: boolean;
+  onOpenProfile: (userId: string) => void;
+  onMentionPress: (name: string) => void;
+  onRetry: (item: PendingMessage) => void;
+  onOpenThread?: (messageId: string) => void;
+}
+
+/** One message of a conversation: avatar and name line unless grouped, the text, and its state. */
+export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
+  const { row } = props;
+  const message = row.kind === 'sent' ? row.message : null;
+  const deleted = message?.deleted_at != null;
+  const emphasis = message && !deleted ? message.emphasis : null;
+  const time = row.kind === 'sent' ? row.message.created_at : row.item.created_at;
+  const authorId = message?.user_id ?? null;
+  const openProfile = () => authorId && props.onOpenProfile(authorId);
+  return (
+    <div data-row-key={row.key}>
+      {props.dayLabel !== null && <DaySeparator label={props.dayLabel} />}
+      <article
+        aria-label={`${props.authorName}, ${formatClock(time)}`}
+        data-emphasis={emphasis ?? undefined}
+        className={[
+          'flex gap-3 px-5 transition-colors duration-500',
+          props.grouped ? 'py-0.5' : 'pt-2 pb-0.5',
+          emphasis ? 'border-l-4 border-amber-500 bg-amber-50' : '',
+          props.focused ? 'bg-yellow-100' : '',
+        ].join(' ')}
+      >
+        <div className="w-9 shrink-0">
+          {!props.grouped && (
+            <button type="button" onClick={openProfile} aria-label={props.authorName} tabIndex={-1}>
+              <PersonAvatar name={props.authorName} url={props.authorAvatarUrl} size="lg" />
+            </button>
+          )}
+        </div>
+        <div className="min-w-0 flex-1">
+          {!props.grouped && (
+            <div className="flex items-baseline gap-2">
+              <button type="button" onClick={openProfile} className="font-bold hover:underline">
+                {props.authorName}
+              </button>
+              <time dateTime={time} className="text-xs text-neutral-600">
+                {formatClock(time)}
+              </time>
+              {emphasis && (
+                <span className="rounded bg-amber-200 px-1.5 text-xs font-semibold">
+                  {emphasis === 'banner' ? 'Banner' : 'Highlight'}
+                </span>
+              )}
+            </div>
+          )}
+          {deleted ? (
+            <p className="text-neutral-600 italic">This message was deleted</p>
+          ) : (
+            <div className="break-words">
+              <MessageText
+                body={row.kind === 'sent' ? row.message.body : row.item.body}
+                mentionNames={props.mentionNames}
+                onMentionPress={props.onMentionPress}
+                muted={row.kind === 'pending' && row.item.status === 'sending'}
+              />
+              {message?.edited_at && <span className="text-xs text-neutral-500">edited</span>}
+            </div>
+          )}
+          {row.kind === 'pending' && row.item.status === 'failed' && (
+            <div role="alert">
+              <button
+                type="button"
+                onClick={() => props.onRetry(row.item)}
+                className="mt-1 text-sm font-semibold text-red-700 hover:underline"
+              >
+                Didn't send. Retry.
+              </button>
+            </div>
+          )}
+          {message && props.onOpenThread && message.reply_count > 0 && (
+            <ThreadSummary
+              message={message}
+              nameOf={props.nameOf}
+              onOpen={() => props.onOpenThread?.(message.id)}
+            />
+          )}
+        </div>
+      </article>
+    </div>
+  );
+});

@@ -1,0 +1,28 @@
+import { createContext, useContext } from 'react';
+import type { ChatApi } from '../../foundation/chat/ChatApi';
+import { realtimeFeed } from '../../foundation/realtime/pageFeed';
+import type { RealtimeFeed } from '../../foundation/realtime/RealtimeFeed';
+import { chatApi, supabase } from '../../foundation/session/backend';
+import { messageReads, type MessageReads } from './messageReads';
+
+/** What the conversation screens talk to: the message reads, the chat service and the live feed. */
+export interface TimelineServices {
+  reads: MessageReads;
+  chat: Pick<ChatApi, 'get' | 'post'>;
+  feed: RealtimeFeed;
+}
+
+/** The page's own backend, used when no provider gives another (tests do). */
+const pageServices: TimelineServices = {
+  reads: messageReads(supabase),
+  chat: chatApi,
+  feed: realtimeFeed,
+};
+
+/** The context that lets tests hand the conversation screens their own backend. */
+export const TimelineServicesContext = createContext<TimelineServices>(pageServices);
+
+/** The backend the conversation screens use. */
+export function useTimelineServices(): TimelineServices {
+  return useContext(TimelineServicesContext);
+}

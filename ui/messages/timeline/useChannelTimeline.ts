@@ -1,0 +1,216 @@
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type Dispatch,
+  type SetStateAction,
+} from 'react';
+import { errorMessage } from '../../foundation/chat/errorMessage';
+import { useRealtimeTopic } from '../../foundation/realtime/useRealtimeTopic';
+import {
+  applyMessageDeletion,
+  applyMessageUpdate,
+  applyReactionChange,
+  mergeMessages,
+} from './mergeMessages';
+import { isJumpTarget, jumpPageOutcome, maxJumpPages, mergeReloadedPage } from './paging';
+import { timelineEventAction } from './realtimeEvents';
+import { useTimelineServices } from './TimelineServicesContext';
+import type { Message, MessageDraft, PendingMessage } from './types';
+import { usePendingSender } from './usePendingSender';
+
+/** How a jump to a message ended. */
+export type JumpOutcome = 'found' | 'gone' | 'too_far';
+
+/** One open channel's messages, pending sends and paging. */
+export interface ChannelTimeline {
+  messages: Message[];
+  pending: PendingMessage[];
+  hasMore: boolean;
+  loading: boolean;
+  loadingMore: boolean;
+  error: string | null;
+  send: (draft: MessageDraft) => void;
+  retry: (item: PendingMessage) => void;
+  loadOlder: () => Promise<void>;
+  loadThrough: (messageId: string) => Promise<JumpOutcome>;
+  reload: () => Promise<void>;
+  setMessages: Dispatch<SetStateAction<Message[]>>;
+}
+
+/**
+ * The timeline of one channel: pages read newest first, live changes merged from its realtime
+ * topic (while the channel is known in the space), and optimistic sends.
+ */
+export function useChannelTimeline(options: {
+  channelId: string;
+  known: boolean;
+  onNewMessage?: (message: Message) => void;
+}): ChannelTimeline {
+  const { channelId, known } = options;
+  const { reads, feed } = useTimelineServices();
+  const [messages, setMessagesState] = useState<Message[]>([]);
+  const [hasMore, setHasMore] = useState(false);
+  const [loading, setLoading] = useState(true);
+  const [loadingMore, setLoadingMore] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const latest = useRef<Message[]>([]);
+  const pagingRef = useRef(false);
+  const alive = useRef(true);
+  const onNew = useRef(options.onNewMessage);
+  useEffect(() => {
+    onNew.current = options.onNewMessage;
+  });
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  // Every change goes through here so that paging and jumps always see the latest list.
+  const setMessages = useCallback<Dispatch<SetStateAction<Message[]>>>((change) => {
+    setMessagesState((list) => {
+      const next = typeof change === 'function' ? change(list) : change;
+      latest.current = next;
+      return next;
+    });
+  }, []);
+
+  const merge = useCallback(
+    (additions: Message[]) => setMessages((list) => mergeMessages(list, additions)),
+    [setMessages],
+  );
+  const sender = usePendingSender(channelId, null, (message) => merge([message]));
+
+  const reload = useCallback(async () => {
+    try {
+      const page = await reads.channelPage(channelId);
+      if (!alive.current) return;
+      setMessages((list) => mergeReloadedPage(list, page.messages, page.hasMore));
+      setHasMore((was) => was || page.hasMore);
+      setError(null);
+    } catch (thrown) {
+      if (alive.current) setError(errorMessage(thrown));
+    } finally {
+      if (alive.current) setLoading(false);
+    }
+  }, [reads, channelId, setMessages]);
+
+  const loadOlder = useCallback(async () => {
+    const oldest = latest.current[latest.current.length - 1];
+    if (!hasMore || pagingRef.current || !oldest) return;
+    pagingRef.current = true;
+    setLoadingMore(true);
+    try {
+      const page = await reads.channelPage(channelId, oldest);
+      if (!alive.current) return;
+      merge(page.messages);
+      setHasMore(page.hasMore);
+    } catch (thrown) {
+      if (alive.current) setError(errorMessage(thrown));
+    } finally {
+      pagingRef.current = false;
+      if (alive.current) setLoadingMore(false);
+    }
+  }, [reads, channelId, hasMore, merge]);
+
+  const loadThrough = useCallback(
+    async (messageId: string): Promise<JumpOutcome> => {
+      if (latest.current.some((m) => m.id === messageId)) return 'found';
+      pagingRef.current = true;
+      setLoadingMore(true);
+      try {
+        const target = await reads.oneMessage(messageId);
+        if (!isJumpTarget(target, channelId)) return 'gone';
+        // The cursor follows the pages read here: state updates may not have landed between reads.
+        let cursor = latest.current[latest.current.length - 1];
+        for (let i = 0; i < maxJumpPages; i += 1) {
+          if (!alive.current) return 'gone';
+          const page = await reads.channelPage(channelId, cursor);
+          cursor = page.messages[page.messages.length - 1] ?? cursor;
+          merge(page.messages);
+          setHasMore(page.hasMore);
+          const outcome = jumpPageOutcome(page.messages, target, page.hasMore);
+          if (outcome !== 'continue') return outcome;
+        }
+        return 'too_far';
+      } catch (thrown) {
+        if (alive.current) setError(errorMessage(thrown));
+        return 'gone';
+      } finally {
+        pagingRef.current = false;
+        if (alive.current) setLoadingMore(false);
+      }
+    },
+    [reads, channelId, merge],
+  );
+
+  useEffect(() => {
+    // The read's state changes all come after its answer, never during this effect.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
+    void reload();
+  }, [reload]);
+
+  useEffect(() => {
+    const onVisible = () => {
+      if (document.visibilityState === 'visible') void reload();
+    };
+    document.addEventListener('visibilitychange', onVisible);
+    return () => document.removeEventListener('visibilitychange', onVisible);
+  }, [reload]);
+
+  const { settle } = sender;
+  useRealtimeTopic(
+    known ? `channel:${channelId}` : null,
+    {
+      onReady: () => void reload(),
+      onEvent: (event, payload) => {
+        const action = timelineEventAction(event, payload);
+        switch (action.kind) {
+          case 'refetch':
+            reads.oneMessage(action.id).then(
+              (message) => {
+                if (alive.current && isJumpTarget(message, channelId)) merge([message]);
+              },
+              () => undefined,
+            );
+            break;
+          case 'create':
+            settle(action.message.client_id);
+            merge([action.message]);
+            onNew.current?.(action.message);
+            break;
+          case 'update':
+            setMessages((list) => applyMessageUpdate(list, action.message));
+            break;
+          case 'delete':
+            setMessages((list) => applyMessageDeletion(list, action.deletion));
+            break;
+          case 'reaction':
+            setMessages((list) => applyReactionChange(list, action.change));
+            break;
+          case 'ignore':
+            break;
+        }
+      },
+    },
+    feed,
+  );
+
+  return {
+    messages,
+    pending: sender.pending,
+    hasMore,
+    loading,
+    loadingMore,
+    error,
+    send: sender.send,
+    retry: sender.retry,
+    loadOlder,
+    loadThrough,
+    reload,
+    setMessages,
+  };
+}
