@@ -11,7 +11,7 @@ import { MessageTextProvider, openInNewWindow } from '../format/MessageTextConte
 import { ConversationView, type FocusRequest } from '../timeline/ConversationView';
 import { channelPlaceholder, timelineRows } from '../timeline/rows';
 import { useChannelTimeline } from '../timeline/useChannelTimeline';
-import { useReadMarking, type ReadStateActions } from '../timeline/useReadMarking';
+import { useReadMarking } from '../timeline/useReadMarking';
 
 /** The notice shown for a jump that did not find its message. */
 const jumpNotices = {
@@ -30,12 +30,7 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
   const navigate = useNavigate();
   const selfId = session?.user.id ?? '';
   const channel = space.channels.find((candidate) => candidate.id === channelId) ?? null;
-  // The read-state actions arrive with the space context's read tracking.
-  const markRead = useReadMarking(
-    channelId,
-    channel?.is_member ?? false,
-    space as typeof space & ReadStateActions,
-  );
+  const markRead = useReadMarking(channelId, channel?.is_member ?? false, space);
   const timeline = useChannelTimeline({
     channelId,
     known: channel !== null,

@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { MemoryRouter } from 'react-router';
 import { SessionContext } from '../../foundation/session/SessionContext';
 import { SpaceContext, type SpaceContextValue } from '../../foundation/space/SpaceContext';
+import { fakeSpaceContext } from '../../foundation/space/fakeSpaceContext';
 import type { Channel, SpaceMember } from '../../foundation/space/types';
 import { fakeServices } from './testServices';
 import type { Message } from './types';
@@ -36,21 +37,12 @@ export function spaceWrapper(options: {
   space?: Partial<SpaceContextValue>;
 }) {
   const fake = fakeServices(options.stored ?? []);
-  const space: SpaceContextValue = {
-    spaceId: 's1',
-    space: null,
-    mySpaces: [],
+  const space: SpaceContextValue = fakeSpaceContext({
     role: 'member',
-    hubs: [],
     channels: options.channels ?? [aChannel({ id: 'c1', name: 'general' })],
     members: options.members ?? [aMember('me', 'Me Myself'), aMember('u2', 'Ana Lima')],
-    loading: false,
-    error: null,
-    gone: false,
-    unreadNotifications: 0,
-    refresh: async () => undefined,
     ...options.space,
-  };
+  });
   const session = { user: { id: 'me' } } as never;
   const Fake = fake.wrapper;
   const wrapper = ({ children }: { children: ReactNode }) => (
