@@ -83,10 +83,23 @@ export async function openAppAs(user) {
     await close();
     keyring.stop();
   };
-  await waitForText(app.session, 'Welcome back', { timeout: 15000 });
-  await fillSignIn(app.session, { email: user.email, password: user.password });
-  await clickButton(app.session, 'Sign in');
-  await waitForText(app.session, 'Your spaces', { timeout: 15000 });
+  try {
+    await waitForText(app.session, 'Welcome back', { timeout: 15000 });
+    await fillSignIn(app.session, { email: user.email, password: user.password });
+    await clickButton(app.session, 'Sign in');
+    // Signed in: the spaces screen, or the space it opened by itself.
+    await app.session.waitFor(
+      () =>
+        app.session.execute(
+          `return Boolean(document.querySelector('nav[aria-label="Your spaces"]')) ||
+             document.body.innerText.includes('Start a space')`,
+        ),
+      { timeout: 15000, message: 'the signed-in screens' },
+    );
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
   return app;
 }
 

@@ -104,6 +104,11 @@ describe('two people in one channel', () => {
         async () => !(await ana.session.execute("return document.body.innerText.includes(\"Didn't send. Retry.\")")),
         { message: 'the retry notice to go' },
       );
+      // The row may still be the pending one while the retry is answered: wait for the store.
+      await ana.session.waitFor(
+        async () => (await storedCount(people.ana, people.general.id, 'Sent while offline')) > 0,
+        { timeout: 15000, message: 'the retried message to be stored' },
+      );
       assert.equal(await storedCount(people.ana, people.general.id, 'Sent while offline'), 1);
       // The other window reloads on rejoining the channel's topic and finds exactly one.
       await waitForRows(bo.session, 'Sent while offline', 1, { timeout: 30000 });

@@ -1,5 +1,7 @@
 #include "hearthkit/services/opener.hpp"
 
+#include "hearthkit/permissions.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fake_app.hpp"
@@ -30,7 +32,7 @@ struct Glob {
 class GlobMatch : public ::testing::TestWithParam<Glob> {};
 
 TEST_P(GlobMatch, MatchesStarsAgainstAnyRun) {
-  EXPECT_EQ(glob_match(GetParam().pattern, GetParam().text), GetParam().matches);
+  EXPECT_EQ(glob_matches(GetParam().pattern, GetParam().text), GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, GlobMatch,

@@ -10,9 +10,6 @@
 
 namespace hearthkit {
 
-/// True when `text` matches `pattern`, where "*" stands for any run of characters.
-bool glob_match(std::string_view pattern, std::string_view text);
-
 /// The platform's way of handing URLs and files to the desktop.
 class DesktopLauncher {
  public:

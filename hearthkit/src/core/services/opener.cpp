@@ -3,36 +3,13 @@
 #include <filesystem>
 
 #include "hearthkit/app.hpp"
+#include "hearthkit/permissions.hpp"
 
 namespace hearthkit {
 
-bool glob_match(std::string_view pattern, std::string_view text) {
-  // Iterative matching with one backtrack point: linear enough for URLs, no recursion.
-  std::size_t p = 0;
-  std::size_t t = 0;
-  std::size_t star = std::string_view::npos;
-  std::size_t resume = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = t;
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
-      ++p;
-      ++t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 Status OpenerService::in_scope(std::string_view url) const {
   for (const auto& pattern : scope_) {
-    if (glob_match(pattern, url)) return success();
+    if (glob_matches(pattern, url)) return success();
   }
   return Error{"Not allowed to open url " + std::string(url)};
 }
