@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "backend/util/crypto.hpp"
+#include "backend/util/outbox.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
 #include "chat/messages/multipart.hpp"
@@ -198,7 +199,7 @@ void MessageService::announce(const SendOutcome& out, const ChannelFacts& channe
     publisher_.publish("user:" + n.user_id, "notification",
                        {{"channel_id", channel.id}, {"kind", n.kind}, {"message_id", msg["id"]}});
   }
-  for (const auto& e : out.emails) write_outbox(e);
+  for (const auto& e : out.emails) write_outbox(config_, e.to, e.subject, e.body);
 }
 
 http::Response MessageService::edit_message(http::RequestContext& ctx) {
@@ -576,23 +577,8 @@ void MessageService::deliver_due(std::int64_t now) {
 
 void MessageService::send_digests(std::int64_t now) {
   for (const auto& e : store_.take_digests(format_iso(now), format_iso(now - 86400000))) {
-    write_outbox(e);
+    write_outbox(config_, e.to, e.subject, e.body);
   }
-}
-
-void MessageService::write_outbox(const Email& email) {
-  auto dir = config_.data_dir / "outbox";
-  std::filesystem::create_directories(dir);
-  auto name = format_iso(now_ms()) + "-" + random_token(6) + ".eml";
-  for (char& c : name) {
-    if (c == ':') c = '-';
-  }
-  std::ofstream out(dir / name, std::ios::binary);
-  out << "To: " << email.to
-      << "\r\nFrom: Banterly <no-reply@banterly.local>\r\nSubject: " << email.subject
-      << "\r\nDate: " << format_iso(now_ms())
-      << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
-      << email.body;
 }
 
 // ---- notifications ---------------------------------------------------------------------------

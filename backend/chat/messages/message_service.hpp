@@ -60,7 +60,6 @@ class MessageService {
   void announce(const SendOutcome& outcome, const ChannelFacts& channel);
   void publish_message(const std::string& channel_id, const std::string& event,
                        const nlohmann::json& message);
-  void write_outbox(const Email& email);
   void remove_files(const std::vector<std::string>& file_ids);
 
   const Config& config_;

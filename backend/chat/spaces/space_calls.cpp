@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "backend/util/crypto.hpp"
+#include "backend/util/outbox.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
 #include "chat/rules/invite_code.hpp"
@@ -11,7 +12,6 @@
 #include "chat/rules/text.hpp"
 #include "chat/service/access.hpp"
 #include "chat/service/body.hpp"
-#include "chat/service/outbox.hpp"
 #include "chat/service/records.hpp"
 #include "chat/service/refusal.hpp"
 #include "chat/spaces/calls.hpp"

@@ -5,6 +5,7 @@
 
 #include "backend/auth/password.hpp"
 #include "backend/util/crypto.hpp"
+#include "backend/util/outbox.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
 
@@ -194,7 +195,7 @@ http::Response AuthService::sign_up(http::RequestContext& ctx) {
   auto token = random_token();
   store_.insert_one_time_token(sha256_hex(token), user.id, "signup");
   auto link = config_.base_url() + "/auth/v1/verify?type=signup&token=" + percent_encode(token);
-  write_outbox(email, "Confirm your Banterly account",
+  write_outbox(config_, email, "Confirm your Banterly account",
                "Hello,\n\nConfirm your e-mail address to finish creating your account:\n" + link +
                    "\n\nIf you did not sign up, ignore this message.\n");
   auto out = TokenService::user_json(user);
@@ -500,7 +501,7 @@ http::Response AuthService::reset(http::RequestContext& ctx) {
     if (auto user = store_.find_user_by_email(email)) {
       auto token = random_token();
       store_.insert_one_time_token(sha256_hex(token), user->id, "recovery");
-      write_outbox(email, "Reset your Banterly password",
+      write_outbox(config_, email, "Reset your Banterly password",
                    "Hello,\n\nSomeone asked to reset the password of this account. To choose a "
                    "new one, open:\n" +
                        config_.base_url() +
@@ -510,22 +511,6 @@ http::Response AuthService::reset(http::RequestContext& ctx) {
   }
   // The same answer whether or not the account exists.
   return http::json_response(bhttp::status::ok, {{"ok", true}});
-}
-
-void AuthService::write_outbox(const std::string& to, const std::string& subject,
-                               const std::string& body) {
-  auto dir = config_.data_dir / "outbox";
-  std::filesystem::create_directories(dir);
-  auto name = format_iso(now_ms()) + "-" + random_token(6) + ".eml";
-  for (char& c : name) {
-    if (c == ':') c = '-';
-  }
-  std::ofstream out(dir / name, std::ios::binary);
-  out << "To: " << to << "\r\nFrom: Banterly <no-reply@banterly.local>\r\nSubject: " << subject
-      << "\r\nDate: " << format_iso(now_ms())
-      << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
-      << body;
-  if (!out) throw std::runtime_error("cannot write to the outbox");
 }
 
 }  // namespace banterly::auth

@@ -2,10 +2,10 @@
 
 #include "backend/auth/password.hpp"
 #include "backend/util/crypto.hpp"
+#include "backend/util/outbox.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
 #include "chat/rules/invite_code.hpp"
-#include "chat/service/outbox.hpp"
 
 namespace banterly::seed {
 
@@ -151,10 +151,10 @@ bool seed_demo(const Config& config, db::Store& store, storage::FileStore& files
   auto token = chat::rules::make_invite_token();
   store.insert_invite(
       {kInvite, kSpace, "ivy@example.com", "member", sha256_hex(token), ann, now, std::nullopt});
-  chat::write_outbox(config, "ivy@example.com", "You're invited to Lumenfold Studio on Banterly",
-                     "You've been invited to Lumenfold Studio on Banterly. To join, open Banterly "
-                     "and paste this link under \"Join your team\":\n" +
-                         config.base_url() + "/join?invite=" + percent_encode(token) + "\n");
+  write_outbox(config, "ivy@example.com", "You're invited to Lumenfold Studio on Banterly",
+               "You've been invited to Lumenfold Studio on Banterly. To join, open Banterly "
+               "and paste this link under \"Join your team\":\n" +
+                   config.base_url() + "/join?invite=" + percent_encode(token) + "\n");
   return true;
 }
 

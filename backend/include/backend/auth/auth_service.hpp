@@ -38,7 +38,6 @@ class AuthService {
   http::Response reset(http::RequestContext& ctx);
   http::Response recovery_page(const std::string& token);
   http::Response recover(http::RequestContext& ctx);
-  void write_outbox(const std::string& to, const std::string& subject, const std::string& body);
 
   const Config& config_;
   db::Store& store_;

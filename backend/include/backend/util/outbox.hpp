@@ -4,10 +4,10 @@
 
 #include "backend/config.hpp"
 
-namespace banterly::chat {
+namespace banterly {
 
-/// Writes an e-mail the service would send into the data folder's outbox (one .eml file each).
+/// Writes an e-mail the backend would send into the data folder's outbox (one .eml file each).
 void write_outbox(const Config& config, const std::string& to, const std::string& subject,
                   const std::string& body);
 
-}  // namespace banterly::chat
+}  // namespace banterly

@@ -1,4 +1,4 @@
-#include "chat/service/outbox.hpp"
+#include "backend/util/outbox.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +7,7 @@
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
 
-namespace banterly::chat {
+namespace banterly {
 
 void write_outbox(const Config& config, const std::string& to, const std::string& subject,
                   const std::string& body) {
@@ -25,4 +25,4 @@ void write_outbox(const Config& config, const std::string& to, const std::string
   if (!out) throw std::runtime_error("cannot write to the outbox");
 }
 
-}  // namespace banterly::chat
+}  // namespace banterly
