@@ -199,7 +199,13 @@ void MessageService::announce(const SendOutcome& out, const ChannelFacts& channe
     publisher_.publish("user:" + n.user_id, "notification",
                        {{"channel_id", channel.id}, {"kind", n.kind}, {"message_id", msg["id"]}});
   }
-  for (const auto& e : out.emails) write_outbox(config_, e.to, e.subject, e.body);
+  // The message is stored and announced: an outbox that can't be written must not undo that.
+  for (const auto& e : out.emails) {
+    try {
+      write_outbox(config_, e.to, e.subject, e.body);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 http::Response MessageService::edit_message(http::RequestContext& ctx) {
@@ -577,7 +583,11 @@ void MessageService::deliver_due(std::int64_t now) {
 
 void MessageService::send_digests(std::int64_t now) {
   for (const auto& e : store_.take_digests(format_iso(now), format_iso(now - 86400000))) {
-    write_outbox(config_, e.to, e.subject, e.body);
+    // A failed write must not end the background sender that calls this.
+    try {
+      write_outbox(config_, e.to, e.subject, e.body);
+    } catch (const std::exception&) {
+    }
   }
 }
 
