@@ -1,44 +1,5 @@
-import type { Emphasis } from '../format/parseEmphasis';
-
-/** One person's reaction to a message. */
-export interface Reaction {
-  emoji: string;
-  user_id: string;
-}
-
-/** A file stored with a message, as the chat service returns it. */
-export interface Attachment {
-  id: string;
-  message_id: string | null;
-  channel_id: string;
-  filename: string;
-  content_type: string;
-  size: number;
-  width: number | null;
-  height: number | null;
-  thumbnail_content_type: string | null;
-  thumbnail_size: number | null;
-  created_at: string;
-}
-
-/** One stored message, as the table read and the chat service return it. */
-export interface Message {
-  id: string;
-  channel_id: string;
-  user_id: string;
-  body: string;
-  emphasis: Emphasis;
-  parent_id: string | null;
-  reply_count: number;
-  last_reply_at: string | null;
-  recent_reply_user_ids: string[] | null;
-  created_at: string;
-  edited_at: string | null;
-  deleted_at: string | null;
-  client_id: string | null;
-  message_reaction: Reaction[];
-  message_attachment: Attachment[];
-}
+export type { Reaction, Attachment, Message } from '../../foundation/chat/records';
+import type { Attachment, Message } from '../../foundation/chat/records';
 
 /** A message typed here and not yet confirmed by the chat service. */
 export interface PendingMessage {
