@@ -56,7 +56,6 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     setupFiles: ['./test/setup.ts'],
-    passWithNoTests: true,
     include: ['**/*.test.{ts,tsx}', '../hearthkit/js/src/**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
   },

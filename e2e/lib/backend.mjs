@@ -88,15 +88,25 @@ export async function startBackend({
       () => reject(new Error(`backend did not start:\n${output.stderr}`)),
       15000,
     );
+    // Only the lines that arrive before "listening" are looked at, each once: scanning the whole
+    // log on every chunk would cost more with every request the backend logs.
+    let partial = '';
+    let listening = false;
     child.stdout.on('data', (d) => {
       output.stdout += d;
-      for (const line of output.stdout.split('\n')) {
+      if (listening) return;
+      const lines = (partial + d).split('\n');
+      partial = lines.pop() ?? '';
+      for (const line of lines) {
         if (!line.includes('"listening"')) continue;
         try {
+          const found = JSON.parse(line).url;
+          listening = true;
           clearTimeout(timer);
-          resolve(JSON.parse(line).url);
+          resolve(found);
+          return;
         } catch {
-          // a partial line; wait for the rest
+          // not the line we look for
         }
       }
     });

@@ -5,6 +5,7 @@ import { attachPictureDrop } from '../account/attachPictureDrop';
 import { useChangePicture } from '../account/useChangePicture';
 import { Avatar } from '../shared/Avatar';
 import { ProductMark } from '../shared/ProductMark';
+import { ConnectionNotice } from '../connection/ConnectionNotice';
 import { colourForName } from '../space/rules/colourForName';
 import { displayName } from '../space/rules/displayName';
 import { spaceColourCss } from './spaceColourCss';
@@ -37,10 +38,10 @@ export const TopBar = forwardRef<
     return attachPictureDrop(account.current, (file) => void latestChange.current(file));
   }, []);
   return (
-    <header className="flex h-top-bar shrink-0 items-center gap-3 bg-dark-700 pr-3 text-white">
+    <header className="frame-dark flex h-top-bar shrink-0 items-center gap-3 bg-dark-700 pr-3 text-white">
       <a
         href="/"
-        className="flex w-[calc(var(--bb-space-rail-width)+var(--bb-sidebar-width)-1rem)] shrink-0 items-center gap-2 pl-3 font-bold"
+        className="flex shrink-0 items-center gap-2 pl-3 font-bold md:w-[calc(var(--bb-space-rail-width)+var(--bb-sidebar-width)-1rem)]"
       >
         <ProductMark size={28} />
         Banterly
@@ -60,9 +61,10 @@ export const TopBar = forwardRef<
           placeholder="Search"
           value={query}
           onChange={(event) => setQuery(event.target.value)}
-          className="h-9 w-full max-w-xl rounded-lg bg-white/10 px-3 text-sm text-white placeholder:text-white/50 focus:bg-white/15 focus:outline-none"
+          className="h-9 w-full max-w-xl rounded-lg bg-white/10 px-3 text-sm text-white placeholder:text-white/50 focus:bg-white/15"
         />
       </form>
+      <ConnectionNotice />
       <CreateMenu spaceId={spaceId} role={role} />
       <NotificationsBell spaceId={spaceId} unread={unread} />
       <Link

@@ -1,11 +1,13 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../../foundation/realtime/fakeBackend';
 import { aMessage } from '../timeline/testMessages';
 import { manyMessages } from '../timeline/testServices';
 import { aChannel, aMember, spaceWrapper } from '../timeline/testSpace';
 import { ChannelView } from './ChannelView';
+
+afterEach(() => vi.restoreAllMocks());
 
 describe('ChannelView', () => {
   it('shows the stored messages and sends a new one as a pending row', async () => {
@@ -76,7 +78,7 @@ describe('ChannelView', () => {
   });
 
   it('marks the channel read on opening and for each new message while focused', async () => {
-    document.hasFocus = () => true;
+    vi.spyOn(document, 'hasFocus').mockReturnValue(true);
     const { wrapper, services, backend } = spaceWrapper({
       channels: [aChannel({ id: 'c1', name: 'general' })],
     });
@@ -94,12 +96,12 @@ describe('ChannelView', () => {
   });
 
   it('does not mark read while the window lacks focus, and does once it regains it', async () => {
-    document.hasFocus = () => false;
+    const focused = vi.spyOn(document, 'hasFocus').mockReturnValue(false);
     const { wrapper, services } = spaceWrapper({});
     render(<ChannelView channelId="c1" />, { wrapper });
     await screen.findByText('Nothing here yet');
     expect(services.chat.post).not.toHaveBeenCalledWith('/channels/c1/read', expect.anything());
-    document.hasFocus = () => true;
+    focused.mockReturnValue(true);
     act(() => {
       window.dispatchEvent(new Event('focus'));
     });

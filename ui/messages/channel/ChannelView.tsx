@@ -12,6 +12,7 @@ import { ConversationView, type FocusRequest } from '../timeline/ConversationVie
 import { channelPlaceholder, timelineRows } from '../timeline/rows';
 import { useChannelTimeline } from '../timeline/useChannelTimeline';
 import { useReadMarking } from '../timeline/useReadMarking';
+import { ErrorBanner } from '../../foundation/shared/ErrorBanner';
 
 /** The notice shown for a jump that did not find its message. */
 const jumpNotices = {
@@ -102,16 +103,11 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
   const aboveList = (
     <>
       {space.error && (
-        <div role="alert" className="flex items-center gap-3 bg-red-50 px-5 py-2 text-sm">
-          <span className="flex-1">{space.error}</span>
-          <button
-            type="button"
-            onClick={() => void space.refresh()}
-            className="font-semibold underline"
-          >
-            Retry
-          </button>
-        </div>
+        <ErrorBanner
+          message={space.error}
+          onRetry={() => void space.refresh()}
+          className="mx-4 mt-2"
+        />
       )}
       {jumpNotice && (
         <p role="status" className="bg-amber-50 px-5 py-2 text-sm">

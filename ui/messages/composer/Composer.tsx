@@ -394,7 +394,7 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           aria-label={editing ? 'Save edit' : 'Send message'}
           disabled={!sendable}
           onClick={() => void submit()}
-          className={`rounded-lg p-1.5 ${sendable ? 'bg-neutral-900 text-white' : 'text-neutral-400'}`}
+          className={`rounded-lg p-1.5 ${sendable ? 'bg-brand-600 text-white hover:bg-brand-700' : 'text-neutral-400'}`}
         >
           {editing ? <Check size={18} /> : <SendHorizontal size={18} />}
         </button>
