@@ -11,6 +11,7 @@ import { MessageTextProvider, openInNewWindow } from '../format/MessageTextConte
 import { ConversationView, type FocusRequest } from '../timeline/ConversationView';
 import { channelPlaceholder, timelineRows } from '../timeline/rows';
 import { useChannelTimeline } from '../timeline/useChannelTimeline';
+import { firstUnreadId } from '../timeline/unreadDivider';
 import { useReadMarking } from '../timeline/useReadMarking';
 import { ErrorBanner } from '../../foundation/shared/ErrorBanner';
 
@@ -37,6 +38,14 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
     known: channel !== null,
     onNewMessage: (message) => markRead(message.id),
   });
+  // The "New" line goes above the first message that was unread when the channel opened: the
+  // count is taken before opening marks the channel read, the place once the first load is in.
+  const [unreadAtOpen, setUnreadAtOpen] = useState<number | null>(channel?.unread_count ?? null);
+  if (unreadAtOpen === null && channel) setUnreadAtOpen(channel.unread_count);
+  const [firstUnread, setFirstUnread] = useState<string | null | undefined>(undefined);
+  if (firstUnread === undefined && unreadAtOpen !== null && !timeline.loading) {
+    setFirstUnread(firstUnreadId(timeline.messages, unreadAtOpen, selfId, timeline.hasMore));
+  }
   const rows = useMemo(
     () => timelineRows(timeline.pending, timeline.messages),
     [timeline.pending, timeline.messages],
@@ -152,6 +161,8 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
         }}
         canReact={channel.is_member}
         onRetry={timeline.retry}
+        onDiscard={timeline.discard}
+        firstUnreadId={firstUnread ?? null}
         setMessages={timeline.setMessages}
         focusRequest={focus}
       />

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { FlatList, View, type FlatListHandle } from 'react-native-web';
+import { ErrorBanner } from '../../foundation/shared/ErrorBanner';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { displayName } from '../../foundation/space/rules/displayName';
 import { useSpace } from '../../foundation/space/useSpace';
@@ -38,6 +39,10 @@ export function ConversationView(props: {
   composer: ComposerSettings | null;
   canReact: boolean;
   onRetry: (item: PendingMessage) => void;
+  /** Drops a failed message for good; without it failed rows offer only "Retry". */
+  onDiscard?: (item: PendingMessage) => void;
+  /** The message above which the "New" divider goes: the first one that arrived unread. */
+  firstUnreadId?: string | null;
   onOpenThread?: (messageId: string) => void;
   setMessages: (change: (list: Message[]) => Message[]) => void;
   focusRequest?: FocusRequest | null;
@@ -73,8 +78,9 @@ export function ConversationView(props: {
         row,
         dayLabel: showsDaySeparator(props.rows, index) ? dayLabel(rowTime(row)) : null,
         grouped: isGroupedWithOlder(props.rows, index, props.selfId),
+        firstUnread: props.firstUnreadId != null && row.key === props.firstUnreadId,
       })),
-    [props.rows, props.selfId],
+    [props.rows, props.selfId, props.firstUnreadId],
   );
 
   const scrollTo = useCallback((messageId: string, animated: boolean) => {
@@ -129,13 +135,16 @@ export function ConversationView(props: {
         ) : null
       }
       ListEmptyComponent={
-        // A primitive view: the list hands its empty block a style of its own (the inversion).
-        <View style={{ flex: 1 }}>
-          <div className="flex flex-1 flex-col items-center justify-center py-16 text-center">
-            <p className="font-bold">{props.emptyTitle}</p>
-            <p className="text-sm text-neutral-600">{props.emptyBody}</p>
-          </div>
-        </View>
+        // A failed load says so above the list; "Nothing here yet" would claim the history is gone.
+        props.error ? null : (
+          // A primitive view: the list hands its empty block a style of its own (the inversion).
+          <View style={{ flex: 1 }}>
+            <div className="flex flex-1 flex-col items-center justify-center py-16 text-center">
+              <p className="font-bold">{props.emptyTitle}</p>
+              <p className="text-sm text-neutral-600">{props.emptyBody}</p>
+            </div>
+          </View>
+        )
       }
       style={{ flex: 1 }}
       renderItem={({ item }) => {
@@ -145,6 +154,7 @@ export function ConversationView(props: {
           <MessageRow
             row={row}
             dayLabel={item.dayLabel}
+            firstUnread={item.firstUnread}
             grouped={item.grouped}
             authorName={row.kind === 'sent' ? nameOf(authorId) : ownName}
             authorAvatarUrl={avatars.get(authorId)}
@@ -154,6 +164,7 @@ export function ConversationView(props: {
             onOpenProfile={setProfileOf}
             onMentionPress={onMentionPress}
             onRetry={props.onRetry}
+            onDiscard={props.onDiscard}
             onOpenThread={props.onOpenThread}
           />
         );
@@ -164,12 +175,7 @@ export function ConversationView(props: {
   return (
     <div className="flex min-h-0 flex-1 flex-col">
       {props.error && (
-        <div role="alert" className="flex items-center gap-3 bg-red-50 px-5 py-2 text-sm">
-          <span className="flex-1">{props.error}</span>
-          <button type="button" onClick={props.onRetryLoad} className="font-semibold underline">
-            Retry
-          </button>
-        </div>
+        <ErrorBanner message={props.error} onRetry={props.onRetryLoad} className="mx-4 mt-2" />
       )}
       {props.aboveList}
       {content}

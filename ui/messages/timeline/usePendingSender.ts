@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { LocalStore } from '../../foundation/shared/LocalStore';
+import { useSession } from '../../foundation/session/useSession';
 import {
   confirmedMessage,
   makeUuid,
@@ -9,6 +11,7 @@ import {
 } from './pending';
 import { useTimelineServices } from './TimelineServicesContext';
 import type { Message, MessageDraft, PendingMessage } from './types';
+import { forgetUnsent, keepUnsent, readUnsent } from './unsentStore';
 
 /** Sends messages optimistically for one channel or thread. */
 export interface PendingSender {
@@ -16,11 +19,16 @@ export interface PendingSender {
   send: (draft: MessageDraft) => void;
   retry: (item: PendingMessage) => void;
   settle: (clientId: string | null) => void;
+  /** Drops a failed message for good. */
+  discard: (item: PendingMessage) => void;
 }
 
 /**
  * Keeps the messages typed here until the chat service confirms them; a failed one waits for
  * "Retry", which posts it again with the same client id so the service can tell it apart.
+ * Every unconfirmed message is also kept in local storage for its author, so leaving the
+ * conversation or quitting the app never loses it: it shows again, failed, when the
+ * conversation opens.
  */
 export function usePendingSender(
   channelId: string,
@@ -28,11 +36,24 @@ export function usePendingSender(
   onConfirmed: (message: Message) => void,
 ): PendingSender {
   const { chat } = useTimelineServices();
-  const [pending, setPending] = useState<PendingMessage[]>([]);
+  const { session } = useSession();
+  const userId = session?.user.id ?? null;
+  const [pending, setPending] = useState<PendingMessage[]>(() =>
+    userId ? readUnsent(LocalStore, { userId, channelId, parentId }) : [],
+  );
   const confirmed = useRef(onConfirmed);
   useEffect(() => {
     confirmed.current = onConfirmed;
   });
+
+  // The storage is written outside React state, so an answer that lands after the person left
+  // the conversation still settles or keeps its message.
+  const forget = useCallback(
+    (clientId: string) => {
+      if (userId) forgetUnsent(LocalStore, userId, channelId, clientId);
+    },
+    [userId, channelId],
+  );
 
   const post = useCallback(
     async (item: PendingMessage) => {
@@ -42,22 +63,24 @@ export function usePendingSender(
           sendRequestBody(item),
         );
         if (!answer?.message) throw new Error('The send answer holds no message.');
+        forget(item.clientId);
         confirmed.current(confirmedMessage(item, answer.message));
         setPending((list) => settlePending(list, item.clientId));
       } catch {
         setPending((list) => setPendingStatus(list, item.clientId, 'failed'));
       }
     },
-    [chat, channelId],
+    [chat, channelId, forget],
   );
 
   const send = useCallback(
     (draft: MessageDraft) => {
       const item = newPendingMessage(draft, parentId, makeUuid(), new Date());
+      if (userId) keepUnsent(LocalStore, userId, channelId, item);
       setPending((list) => [item, ...list]);
       void post(item);
     },
-    [parentId, post],
+    [parentId, post, userId, channelId],
   );
 
   const retry = useCallback(
@@ -68,9 +91,21 @@ export function usePendingSender(
     [post],
   );
 
-  const settle = useCallback((clientId: string | null) => {
-    setPending((list) => settlePending(list, clientId));
-  }, []);
+  const settle = useCallback(
+    (clientId: string | null) => {
+      if (clientId) forget(clientId);
+      setPending((list) => settlePending(list, clientId));
+    },
+    [forget],
+  );
 
-  return { pending, send, retry, settle };
+  const discard = useCallback(
+    (item: PendingMessage) => {
+      forget(item.clientId);
+      setPending((list) => settlePending(list, item.clientId));
+    },
+    [forget],
+  );
+
+  return { pending, send, retry, settle, discard };
 }
