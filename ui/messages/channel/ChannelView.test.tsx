@@ -49,10 +49,12 @@ describe('ChannelView', () => {
   it('keeps a failed message across leaving the channel, retries it with its client id, and discards', async () => {
     const { wrapper, services } = spaceWrapper({});
     let online = false;
-    services.chat.post.mockImplementation(async (path: string, body: { body?: string }) => {
+    services.chat.post.mockImplementation(async (path: string, body?: object) => {
+      const sent = body as { body?: string } | undefined;
       if (path !== '/channels/c1/messages') return {};
       if (!online) throw new Error('offline');
-      return { message: aMessage({ id: `id-${body.body}`, body: body.body ?? '' }) };
+      const text = sent?.body ?? '';
+      return { message: aMessage({ id: `id-${text}`, body: text }) };
     });
     const first = render(<ChannelView channelId="c1" />, { wrapper });
     const field = await screen.findByRole('textbox', { name: 'Message #general' });

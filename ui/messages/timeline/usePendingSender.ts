@@ -1,6 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useContext, useEffect, useRef, useState } from 'react';
 import { LocalStore } from '../../foundation/shared/LocalStore';
-import { useSession } from '../../foundation/session/useSession';
+import { SessionContext } from '../../foundation/session/SessionContext';
 import {
   confirmedMessage,
   makeUuid,
@@ -36,8 +36,8 @@ export function usePendingSender(
   onConfirmed: (message: Message) => void,
 ): PendingSender {
   const { chat } = useTimelineServices();
-  const { session } = useSession();
-  const userId = session?.user.id ?? null;
+  // Without a signed-in person (hooks tried alone) nothing is kept, as nobody could claim it.
+  const userId = useContext(SessionContext)?.session?.user.id ?? null;
   const [pending, setPending] = useState<PendingMessage[]>(() =>
     userId ? readUnsent(LocalStore, { userId, channelId, parentId }) : [],
   );
