@@ -5,12 +5,11 @@ import { PendingPage } from './PendingPage';
 import { SpaceIndex } from './SpaceIndex';
 import { SpaceRoute } from './SpaceRoute';
 import { SpacesScreen } from '../spaces/SpacesScreen';
+import { spaceRoutes } from '../../spaces/spaceRoutes';
 
 const pages: [path: string, title: string][] = [
   ['search', 'Search'],
   ['thread/:messageId', 'Thread'],
-  ['new-channel', 'New channel'],
-  ['new-conversation', 'New message'],
   ['notifications', 'Notifications'],
   ['settings', 'Space settings'],
   ['hubs', 'Hubs'],
@@ -29,6 +28,7 @@ export const routeTable: RouteObject[] = [
       { index: true, element: <SpaceIndex /> },
       { path: 'c/:channelId', element: <ChannelRoute /> },
       { path: 'you', element: <YouPage /> },
+      ...spaceRoutes,
       ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
   },

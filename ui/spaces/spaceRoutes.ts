@@ -1,0 +1,20 @@
+import type { RouteObject } from 'react-router';
+
+// The administration screens of a space, each loaded with its route so the first screen stays
+// small.
+
+/** The routes under `/s/:spaceId` that this folder's screens fill. */
+export const spaceRoutes: RouteObject[] = [
+  {
+    path: 'new-channel',
+    lazy: async () => ({
+      Component: (await import('./channels/NewChannelScreen')).NewChannelScreen,
+    }),
+  },
+  {
+    path: 'new-conversation',
+    lazy: async () => ({
+      Component: (await import('./conversations/NewConversationScreen')).NewConversationScreen,
+    }),
+  },
+];
