@@ -17,4 +17,14 @@ export const spaceRoutes: RouteObject[] = [
       Component: (await import('./conversations/NewConversationScreen')).NewConversationScreen,
     }),
   },
+  {
+    path: 'people',
+    lazy: async () => ({ Component: (await import('./people/PeopleScreen')).PeopleScreen }),
+  },
+  {
+    path: 'settings',
+    lazy: async () => ({
+      Component: (await import('./settings/SpaceSettingsScreen')).SpaceSettingsScreen,
+    }),
+  },
 ];

@@ -11,11 +11,9 @@ const pages: [path: string, title: string][] = [
   ['search', 'Search'],
   ['thread/:messageId', 'Thread'],
   ['notifications', 'Notifications'],
-  ['settings', 'Space settings'],
   ['hubs', 'Hubs'],
   ['hubs/new', 'New hub'],
   ['hubs/:hubId', 'Hub settings'],
-  ['people', 'People'],
 ];
 
 /** Every route of a signed-in session. */
