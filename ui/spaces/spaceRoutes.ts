@@ -27,4 +27,12 @@ export const spaceRoutes: RouteObject[] = [
       Component: (await import('./settings/SpaceSettingsScreen')).SpaceSettingsScreen,
     }),
   },
+  {
+    path: 'hubs',
+    lazy: async () => ({ Component: (await import('./hubs/HubListScreen')).HubListScreen }),
+  },
+  {
+    path: 'hubs/:hubId',
+    lazy: async () => ({ Component: (await import('./hubs/HubScreen')).HubScreen }),
+  },
 ];

@@ -11,9 +11,6 @@ const pages: [path: string, title: string][] = [
   ['search', 'Search'],
   ['thread/:messageId', 'Thread'],
   ['notifications', 'Notifications'],
-  ['hubs', 'Hubs'],
-  ['hubs/new', 'New hub'],
-  ['hubs/:hubId', 'Hub settings'],
 ];
 
 /** Every route of a signed-in session. */
