@@ -41,8 +41,12 @@ class Listener : public std::enable_shared_from_this<Listener> {
  public:
   Listener(net::io_context& ioc, Round& round, unsigned short port, std::string user_id,
            std::string token, std::size_t messages)
-      : ws_(ioc), round_(round), port_(port), user_(std::move(user_id)),
-        token_(std::move(token)), seen_(messages, false) {}
+      : ws_(ioc),
+        round_(round),
+        port_(port),
+        user_(std::move(user_id)),
+        token_(std::move(token)),
+        seen_(messages, false) {}
 
   void start() {
     beast::get_lowest_layer(ws_).async_connect(
@@ -73,10 +77,13 @@ class Listener : public std::enable_shared_from_this<Listener> {
                    {"postgres_changes", json::array()},
                    {"private", true}};
     int ref = 1;
-    for (const auto& topic : {"user:" + user_, std::string("space:") + kSpace,
-                              std::string("channel:") + kGeneral}) {
+    for (const auto& topic :
+         {"user:" + user_, std::string("space:") + kSpace, std::string("channel:") + kGeneral}) {
       auto r = std::to_string(ref++);
-      out_.push_back(json::array({r, r, "realtime:" + topic, "phx_join",
+      out_.push_back(json::array({r,
+                                  r,
+                                  "realtime:" + topic,
+                                  "phx_join",
                                   {{"config", config}, {"access_token", token_}}})
                          .dump());
     }
@@ -255,14 +262,14 @@ int main(int argc, char** argv) {
       rows.push_back(row);
     }
     backend.stop();
-    auto stored = count_rows(backend.data_dir(),
-                             "SELECT count(*) FROM message WHERE client_id LIKE 'fan-%'");
-    std::printf("%-9s %9s %8s %8s %8s %8s %8s  %s\n", "listeners", "deliveries", "p50 ms",
-                "p95 ms", "p99 ms", "max ms", "send s", "check");
+    auto stored =
+        count_rows(backend.data_dir(), "SELECT count(*) FROM message WHERE client_id LIKE 'fan-%'");
+    std::printf("%-9s %9s %8s %8s %8s %8s %8s  %s\n", "listeners", "deliveries", "p50 ms", "p95 ms",
+                "p99 ms", "max ms", "send s", "check");
     for (const auto& r : rows) {
       std::printf("%-9d %10lld %8.2f %8.2f %8.2f %8.1f %8.1f  %s\n", r.listeners,
-                  static_cast<long long>(r.deliveries), r.latency.p50, r.latency.p95,
-                  r.latency.p99, r.latency.max, r.send_seconds, r.check.c_str());
+                  static_cast<long long>(r.deliveries), r.latency.p50, r.latency.p95, r.latency.p99,
+                  r.latency.max, r.send_seconds, r.check.c_str());
     }
     std::printf("stored %lld of %lld acknowledged sends%s\n", static_cast<long long>(stored),
                 static_cast<long long>(total_sent), stored == total_sent ? "" : "  MISMATCH");

@@ -20,7 +20,7 @@ Backend::Backend(const std::string& binary, const std::vector<std::string>& extr
   dir_ = tmpl;
   const auto log = dir_ + "/backend.log";
   std::vector<std::string> args = {binary, "serve",  "--host", "127.0.0.1", "--port",
-                                    "0",    "--data", dir_,    "--seed"};
+                                   "0",    "--data", dir_,     "--seed"};
   args.insert(args.end(), extra.begin(), extra.end());
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot start the backend");

@@ -26,11 +26,12 @@ struct Phase {
 };
 
 const std::string kReadTarget =
-    std::string("/rest/v1/message?select=id,channel_id,user_id,body,emphasis,parent_id,"
-                "reply_count,last_reply_at,recent_reply_user_ids,created_at,edited_at,"
-                "deleted_at,client_id,message_reaction(emoji,user_id),message_attachment(id,"
-                "message_id,channel_id,filename,content_type,size,width,height,"
-                "thumbnail_content_type,thumbnail_size,created_at)&channel_id=eq.") +
+    std::string(
+        "/rest/v1/message?select=id,channel_id,user_id,body,emphasis,parent_id,"
+        "reply_count,last_reply_at,recent_reply_user_ids,created_at,edited_at,"
+        "deleted_at,client_id,message_reaction(emoji,user_id),message_attachment(id,"
+        "message_id,channel_id,filename,content_type,size,width,height,"
+        "thumbnail_content_type,thumbnail_size,created_at)&channel_id=eq.") +
     kGeneral + "&parent_id=is.null&order=created_at.desc,id.desc&limit=50";
 
 // Runs `clients` threads for `seconds`, each calling `one(client, thread, n)` in a loop; one
@@ -99,25 +100,23 @@ int main(int argc, char** argv) {
 
     for (int clients : {1, 8, 32}) {
       auto tag = "bench-" + std::to_string(clients) + "-";
-      phases.push_back(run_phase(
-          "send", clients, seconds, port,
-          [&](HttpClient& c, int t, std::int64_t n) {
+      phases.push_back(
+          run_phase("send", clients, seconds, port, [&](HttpClient& c, int t, std::int64_t n) {
             auto id = tag + std::to_string(t) + "-" + std::to_string(n);
-            auto res = c.request(bhttp::verb::post, send_target, tokens[t % tokens.size()],
-                                 json{{"body", "Benchmark message " + id}, {"clientId", id}}.dump());
-            return res.result() == bhttp::status::ok &&
-                   res.body().find(id) != std::string::npos;
+            auto res =
+                c.request(bhttp::verb::post, send_target, tokens[t % tokens.size()],
+                          json{{"body", "Benchmark message " + id}, {"clientId", id}}.dump());
+            return res.result() == bhttp::status::ok && res.body().find(id) != std::string::npos;
           }));
     }
     for (int clients : {1, 8, 32}) {
-      phases.push_back(run_phase("read", clients, seconds, port,
-                                 [&](HttpClient& c, int t, std::int64_t) {
-                                   auto res = c.request(bhttp::verb::get, kReadTarget,
-                                                        tokens[t % tokens.size()]);
-                                   if (res.result() != bhttp::status::ok) return false;
-                                   auto rows = json::parse(res.body(), nullptr, false);
-                                   return rows.is_array() && rows.size() == 50;
-                                 }));
+      phases.push_back(
+          run_phase("read", clients, seconds, port, [&](HttpClient& c, int t, std::int64_t) {
+            auto res = c.request(bhttp::verb::get, kReadTarget, tokens[t % tokens.size()]);
+            if (res.result() != bhttp::status::ok) return false;
+            auto rows = json::parse(res.body(), nullptr, false);
+            return rows.is_array() && rows.size() == 50;
+          }));
     }
     backend.stop();
     for (auto& p : phases) {
@@ -136,8 +135,8 @@ int main(int argc, char** argv) {
     std::cerr << "bench-backend-throughput: " << e.what() << '\n';
     return 1;
   }
-  std::printf("%-5s %7s %9s %9s %8s %8s %8s %8s %6s  %s\n", "what", "clients", "requests",
-              "per s", "p50 ms", "p95 ms", "p99 ms", "max ms", "errors", "check");
+  std::printf("%-5s %7s %9s %9s %8s %8s %8s %8s %6s  %s\n", "what", "clients", "requests", "per s",
+              "p50 ms", "p95 ms", "p99 ms", "max ms", "errors", "check");
   for (const auto& p : phases) {
     std::printf("%-5s %7d %9lld %9.0f %8.2f %8.2f %8.2f %8.1f %6lld  %s\n", p.what.c_str(),
                 p.clients, static_cast<long long>(p.ok), static_cast<double>(p.ok) / p.seconds,
