@@ -1,6 +1,5 @@
 #include "hearthkit/services/opener.hpp"
 
-
 #include <gtest/gtest.h>
 
 #include "fake_app.hpp"
