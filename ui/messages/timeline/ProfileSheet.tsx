@@ -1,6 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
+import { openDm } from '../../foundation/chat/endpoints/spaces';
 import { errorMessage } from '../../foundation/chat/errorMessage';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { displayName } from '../../foundation/space/rules/displayName';
@@ -31,12 +32,7 @@ export function ProfileSheet(props: {
     setBusy(true);
     setError(null);
     try {
-      const answer = await chat.post<{ channel?: { id?: string } }>(
-        `/spaces/${encodeURIComponent(spaceId)}/dms`,
-        { userId: props.userId },
-      );
-      const channelId = answer?.channel?.id;
-      if (!channelId) throw new Error('');
+      const channelId = await openDm(chat, spaceId, props.userId);
       await refresh();
       props.onClose();
       navigate(`/s/${spaceId}/c/${channelId}`);

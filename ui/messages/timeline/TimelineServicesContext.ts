@@ -8,7 +8,7 @@ import { messageReads, type MessageReads } from './messageReads';
 /** What the conversation screens talk to: the message reads, the chat service and the live feed. */
 export interface TimelineServices {
   reads: MessageReads;
-  chat: Pick<ChatApi, 'get' | 'post'>;
+  chat: ChatApi;
   feed: RealtimeFeed;
 }
 

@@ -1,8 +1,8 @@
 import { useParams } from 'react-router';
-import { ChannelView } from '../../messages/channel/ChannelView';
-import { PageHeader } from '../shell/PageHeader';
-import { channelInText } from '../space/rules/channelLabel';
-import { useSpace } from '../space/useSpace';
+import { PageHeader } from '../../foundation/shell/PageHeader';
+import { channelInText } from '../../foundation/space/rules/channelLabel';
+import { useSpace } from '../../foundation/space/useSpace';
+import { ChannelView } from './ChannelView';
 
 /** The channel route: a header with the channel's name above its timeline and composer. */
 export function ChannelRoute() {

@@ -1,10 +1,12 @@
 import { Navigate, type RouteObject } from 'react-router';
-import { YouPage } from '../account/YouPage';
-import { ChannelRoute } from './ChannelRoute';
-import { PendingPage } from './PendingPage';
-import { SpaceIndex } from './SpaceIndex';
-import { SpaceRoute } from './SpaceRoute';
-import { SpacesScreen } from '../spaces/SpacesScreen';
+import { YouPage } from '../foundation/account/YouPage';
+import { PendingPage } from '../foundation/routes/PendingPage';
+import { SpaceIndex } from '../foundation/routes/SpaceIndex';
+import { SpaceRoute } from '../foundation/routes/SpaceRoute';
+import { SpacesScreen } from '../foundation/spaces/SpacesScreen';
+
+// The one place where the UI's parts meet: the foundation's frame and pages, and the screens of
+// conversations, each loaded with its route so that the first screen stays small.
 
 const pages: [path: string, title: string][] = [
   ['search', 'Search'],
@@ -27,7 +29,12 @@ export const routeTable: RouteObject[] = [
     element: <SpaceRoute />,
     children: [
       { index: true, element: <SpaceIndex /> },
-      { path: 'c/:channelId', element: <ChannelRoute /> },
+      {
+        path: 'c/:channelId',
+        lazy: async () => ({
+          Component: (await import('../messages/channel/ChannelRoute')).ChannelRoute,
+        }),
+      },
       { path: 'you', element: <YouPage /> },
       ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
