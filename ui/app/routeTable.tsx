@@ -4,6 +4,7 @@ import { PendingPage } from '../foundation/routes/PendingPage';
 import { SpaceIndex } from '../foundation/routes/SpaceIndex';
 import { SpaceRoute } from '../foundation/routes/SpaceRoute';
 import { SpacesScreen } from '../foundation/spaces/SpacesScreen';
+import { spaceRoutes } from '../spaces/spaceRoutes';
 
 // The one place where the UI's parts meet: the foundation's frame and pages, and the screens of
 // conversations, each loaded with its route so that the first screen stays small.
@@ -11,14 +12,7 @@ import { SpacesScreen } from '../foundation/spaces/SpacesScreen';
 const pages: [path: string, title: string][] = [
   ['search', 'Search'],
   ['thread/:messageId', 'Thread'],
-  ['new-channel', 'New channel'],
-  ['new-conversation', 'New message'],
   ['notifications', 'Notifications'],
-  ['settings', 'Space settings'],
-  ['hubs', 'Hubs'],
-  ['hubs/new', 'New hub'],
-  ['hubs/:hubId', 'Hub settings'],
-  ['people', 'People'],
 ];
 
 /** Every route of a signed-in session. */
@@ -36,6 +30,7 @@ export const routeTable: RouteObject[] = [
         }),
       },
       { path: 'you', element: <YouPage /> },
+      ...spaceRoutes,
       ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
   },

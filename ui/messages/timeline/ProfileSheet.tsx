@@ -1,8 +1,8 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { openDm } from '../../foundation/chat/endpoints/spaces';
 import { errorMessage } from '../../foundation/chat/errorMessage';
+import { openDirectConversation } from '../../foundation/shared/openDirectConversation';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { displayName } from '../../foundation/space/rules/displayName';
 import { roleLabel } from '../../foundation/space/rules/roles';
@@ -32,8 +32,7 @@ export function ProfileSheet(props: {
     setBusy(true);
     setError(null);
     try {
-      const channelId = await openDm(chat, spaceId, props.userId);
-      await refresh();
+      const channelId = await openDirectConversation(chat, spaceId, props.userId, refresh);
       props.onClose();
       navigate(`/s/${spaceId}/c/${channelId}`);
     } catch (thrown) {
