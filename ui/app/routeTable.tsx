@@ -26,7 +26,7 @@ export const routeTable: RouteObject[] = [
       {
         path: 'c/:channelId',
         lazy: async () => ({
-          Component: (await import('../messages/channel/ChannelRoute')).ChannelRoute,
+          Component: (await import('../messages/channel/ChannelScreen')).ChannelScreen,
         }),
       },
       { path: 'you', element: <YouPage /> },
