@@ -4,7 +4,13 @@ import { CircleAlert } from 'lucide-react';
  * The one look of an error above the content it concerns: the text and, when given, "Retry".
  * Every screen shows its failures through it, so an error reads the same wherever it appears.
  */
-export function ErrorBanner(props: { message: string; onRetry?: () => void; className?: string }) {
+export function ErrorBanner(props: {
+  message: string;
+  onRetry?: () => void;
+  /** Offers "Dismiss" for a notice that nothing can retry. */
+  onDismiss?: () => void;
+  className?: string;
+}) {
   return (
     <div
       role="alert"
@@ -21,6 +27,15 @@ export function ErrorBanner(props: { message: string; onRetry?: () => void; clas
           className="shrink-0 rounded-md px-1 font-semibold underline"
         >
           Retry
+        </button>
+      )}
+      {props.onDismiss && (
+        <button
+          type="button"
+          onClick={props.onDismiss}
+          className="shrink-0 rounded-md px-1 font-semibold underline"
+        >
+          Dismiss
         </button>
       )}
     </div>

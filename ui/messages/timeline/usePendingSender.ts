@@ -1,11 +1,12 @@
 import { useCallback, useContext, useEffect, useRef, useState } from 'react';
+import { sendMessage } from '../../foundation/chat/endpoints/channels';
 import { LocalStore } from '../../foundation/shared/LocalStore';
 import { SessionContext } from '../../foundation/session/SessionContext';
 import {
   confirmedMessage,
   makeUuid,
   newPendingMessage,
-  sendRequestBody,
+  outgoingMessage,
   setPendingStatus,
   settlePending,
 } from './pending';
@@ -39,8 +40,16 @@ export function usePendingSender(
   // Without a signed-in person (hooks tried alone) nothing is kept, as nobody could claim it.
   const userId = useContext(SessionContext)?.session?.user.id ?? null;
   const [pending, setPending] = useState<PendingMessage[]>(() =>
-    userId ? readUnsent(LocalStore, { userId, channelId, parentId }) : [],
+    userId && channelId ? readUnsent(LocalStore, { userId, channelId, parentId }) : [],
   );
+  // A thread learns its channel and root only after its first read: the kept messages of the
+  // conversation are read back as soon as its place is known.
+  const place = userId && channelId ? `${userId}:${channelId}:${parentId ?? ''}` : null;
+  const [readFor, setReadFor] = useState(place);
+  if (readFor !== place) {
+    setReadFor(place);
+    setPending(userId && channelId ? readUnsent(LocalStore, { userId, channelId, parentId }) : []);
+  }
   const confirmed = useRef(onConfirmed);
   useEffect(() => {
     confirmed.current = onConfirmed;
@@ -58,13 +67,9 @@ export function usePendingSender(
   const post = useCallback(
     async (item: PendingMessage) => {
       try {
-        const answer = await chat.post<{ message?: Message }>(
-          `/channels/${encodeURIComponent(channelId)}/messages`,
-          sendRequestBody(item),
-        );
-        if (!answer?.message) throw new Error('The send answer holds no message.');
+        const message = await sendMessage(chat, channelId, outgoingMessage(item));
         forget(item.clientId);
-        confirmed.current(confirmedMessage(item, answer.message));
+        confirmed.current(confirmedMessage(item, message));
         setPending((list) => settlePending(list, item.clientId));
       } catch {
         setPending((list) => setPendingStatus(list, item.clientId, 'failed'));
@@ -76,7 +81,7 @@ export function usePendingSender(
   const send = useCallback(
     (draft: MessageDraft) => {
       const item = newPendingMessage(draft, parentId, makeUuid(), new Date());
-      if (userId) keepUnsent(LocalStore, userId, channelId, item);
+      if (userId && channelId) keepUnsent(LocalStore, userId, channelId, item);
       setPending((list) => [item, ...list]);
       void post(item);
     },
