@@ -20,21 +20,24 @@ function renderGate(session: Session | null, loading = false) {
   );
 }
 
+// Both screens load with their own scripts, which can take a while on a busy machine.
+const loaded = { timeout: 10000 };
+
 describe('RouteGate', () => {
   it('renders nothing while the session loads', () => {
     const { container } = renderGate(null, true);
     expect(container).toBeEmptyDOMElement();
   });
 
-  it('shows sign-in for any address without a session, then that address once signed in', () => {
+  it('shows sign-in for any address without a session, then that address once signed in', async () => {
     window.location.hash = '#/s/s1/people';
     const view = renderGate(null);
-    expect(screen.getByRole('heading')).toHaveTextContent('Welcome back');
+    expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('Welcome back');
     view.rerender(
       <SessionContext.Provider value={{ session: {} as Session, loading: false }}>
         <RouteGate routes={routes} />
       </SessionContext.Provider>,
     );
-    expect(screen.getByRole('heading')).toHaveTextContent('People of s1');
+    expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('People of s1');
   });
 });

@@ -1,19 +1,22 @@
-import { useState } from 'react';
-import { createHashRouter, RouterProvider, type RouteObject } from 'react-router';
+import { lazy, Suspense } from 'react';
+import type { RouteObject } from 'react-router';
 import { useSession } from '../session/useSession';
-import { SignInScreen } from '../signin/SignInScreen';
-import { routeTable } from './routeTable';
 
-function SignedIn({ routes }: { routes: RouteObject[] }) {
-  // One router per signed-in stretch; the hash keeps the address across sign-out and back.
-  const [router] = useState(() => createHashRouter(routes));
-  return <RouterProvider router={router} />;
-}
+// Signed out needs only the sign-in screen; signed in needs the router and the route table.
+const SignInScreen = lazy(() =>
+  import('../signin/SignInScreen').then((module) => ({ default: module.SignInScreen })),
+);
+const SignedInRouter = lazy(() =>
+  import('./SignedInRouter').then((module) => ({ default: module.SignedInRouter })),
+);
 
 /** Nothing while the session loads, the sign-in screen without one, else the routes. */
-export function RouteGate({ routes = routeTable }: { routes?: RouteObject[] }) {
+export function RouteGate({ routes }: { routes?: RouteObject[] }) {
   const { session, loading } = useSession();
   if (loading) return null;
-  if (!session) return <SignInScreen />;
-  return <SignedIn routes={routes} />;
+  return (
+    <Suspense fallback={null}>
+      {session ? <SignedInRouter routes={routes} /> : <SignInScreen />}
+    </Suspense>
+  );
 }

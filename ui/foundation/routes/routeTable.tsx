@@ -1,10 +1,23 @@
+import { lazy } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
-import { YouPage } from '../account/YouPage';
-import { ChannelRoute } from './ChannelRoute';
 import { PendingPage } from './PendingPage';
-import { SpaceIndex } from './SpaceIndex';
-import { SpaceRoute } from './SpaceRoute';
-import { SpacesScreen } from '../spaces/SpacesScreen';
+
+// Every screen loads with its route, so the first screen carries only what it shows.
+const SpacesScreen = lazy(() =>
+  import('../spaces/SpacesScreen').then((module) => ({ default: module.SpacesScreen })),
+);
+const SpaceRoute = lazy(() =>
+  import('./SpaceRoute').then((module) => ({ default: module.SpaceRoute })),
+);
+const SpaceIndex = lazy(() =>
+  import('./SpaceIndex').then((module) => ({ default: module.SpaceIndex })),
+);
+const ChannelRoute = lazy(() =>
+  import('./ChannelRoute').then((module) => ({ default: module.ChannelRoute })),
+);
+const YouPage = lazy(() =>
+  import('../account/YouPage').then((module) => ({ default: module.YouPage })),
+);
 
 const pages: [path: string, title: string][] = [
   ['search', 'Search'],
