@@ -26,7 +26,8 @@ const routes = [
   ['account /s/:id/you', [...shell, 'foundation/account/YouPage.tsx']],
 ];
 // Loaded right after the frame paints (not on its critical path).
-const deferred = [['toast stack', ['foundation/shared/ToastStack.tsx']]];
+const deferred = [
+  ['menus', ['foundation/shell/SpaceMenuPanel.tsx', 'foundation/shell/CreateMenuPanel.tsx']],['toast stack', ['foundation/shared/ToastStack.tsx']]];
 
 try {
   execFileSync('npx', ['vite', 'build', '--manifest', '--outDir', out, '--emptyOutDir'], {
