@@ -1,5 +1,6 @@
 import { lazy } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
+import { spaceRoutes } from '../../spaces/spaceRoutes';
 import { PendingPage } from './PendingPage';
 
 // Every screen loads with its route, so the first screen carries only what it shows.
@@ -22,14 +23,7 @@ const YouPage = lazy(() =>
 const pages: [path: string, title: string][] = [
   ['search', 'Search'],
   ['thread/:messageId', 'Thread'],
-  ['new-channel', 'New channel'],
-  ['new-conversation', 'New message'],
   ['notifications', 'Notifications'],
-  ['settings', 'Space settings'],
-  ['hubs', 'Hubs'],
-  ['hubs/new', 'New hub'],
-  ['hubs/:hubId', 'Hub settings'],
-  ['people', 'People'],
 ];
 
 /** Every route of a signed-in session. */
@@ -42,6 +36,7 @@ export const routeTable: RouteObject[] = [
       { index: true, element: <SpaceIndex /> },
       { path: 'c/:channelId', element: <ChannelRoute /> },
       { path: 'you', element: <YouPage /> },
+      ...spaceRoutes,
       ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
   },
