@@ -22,7 +22,11 @@ const routes = [
   ['sign-in', [...boot, 'foundation/signin/SignInScreen.tsx']],
   ['spaces list /', [...signedIn, 'foundation/spaces/SpacesScreen.tsx']],
   ['space frame + sidebar', shell],
-  ['channel /s/:id/c/:id', [...shell, 'foundation/routes/ChannelRoute.tsx']],
+  [
+    'channel /s/:id/c/:id',
+    [...shell, 'foundation/routes/ChannelRoute.tsx', 'messages/channel/ChannelScreen.tsx'],
+  ],
+  ['people /s/:id/people', [...shell, 'spaces/people/PeopleScreen.tsx']],
   ['account /s/:id/you', [...shell, 'foundation/account/YouPage.tsx']],
 ];
 // Loaded right after the frame paints (not on its critical path).

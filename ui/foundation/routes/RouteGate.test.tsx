@@ -5,6 +5,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { SessionContext } from '../session/SessionContext';
 import { RouteGate } from './RouteGate';
 
+vi.mock('./preloadSignedIn', () => ({ preloadSignedIn: () => undefined }));
 vi.mock('../signin/SignInScreen', () => ({ SignInScreen: () => <h1>Welcome back</h1> }));
 
 function People() {

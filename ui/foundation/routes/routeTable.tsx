@@ -1,17 +1,13 @@
 import { lazy } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
 import { spaceRoutes } from '../../spaces/spaceRoutes';
+import { HomeRoute } from './HomeRoute';
 import { PendingPage } from './PendingPage';
+import { SpaceIndex } from './SpaceIndex';
 
 // Every screen loads with its route, so the first screen carries only what it shows.
-const SpacesScreen = lazy(() =>
-  import('../spaces/SpacesScreen').then((module) => ({ default: module.SpacesScreen })),
-);
 const SpaceRoute = lazy(() =>
   import('./SpaceRoute').then((module) => ({ default: module.SpaceRoute })),
-);
-const SpaceIndex = lazy(() =>
-  import('./SpaceIndex').then((module) => ({ default: module.SpaceIndex })),
 );
 const ChannelRoute = lazy(() =>
   import('./ChannelRoute').then((module) => ({ default: module.ChannelRoute })),
@@ -28,7 +24,7 @@ const pages: [path: string, title: string][] = [
 
 /** Every route of a signed-in session. */
 export const routeTable: RouteObject[] = [
-  { path: '/', element: <SpacesScreen /> },
+  { path: '/', element: <HomeRoute /> },
   {
     path: '/s/:spaceId',
     element: <SpaceRoute />,
