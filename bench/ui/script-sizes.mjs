@@ -15,23 +15,22 @@ const out = mkdtempSync(join(tmpdir(), 'banterly-sizes-'));
 // Each route names the modules that must run before it paints; everything they import
 // statically comes with them. Later pieces are loaded by the screen after its first paint.
 const boot = ['index.html'];
-const signedIn = [...boot, 'foundation/routes/SignedInRouter.tsx'];
+const signedIn = [...boot, 'foundation/routes/SignedInRouter.tsx', 'app/routeTable.tsx'];
 const shell = [...signedIn, 'foundation/routes/SpaceRoute.tsx'];
 const routes = [
   ['boot (session restore)', boot],
   ['sign-in', [...boot, 'foundation/signin/SignInScreen.tsx']],
   ['spaces list /', [...signedIn, 'foundation/spaces/SpacesScreen.tsx']],
   ['space frame + sidebar', shell],
-  [
-    'channel /s/:id/c/:id',
-    [...shell, 'foundation/routes/ChannelRoute.tsx', 'messages/channel/ChannelScreen.tsx'],
-  ],
+  ['channel /s/:id/c/:id', [...shell, 'messages/channel/ChannelScreen.tsx']],
   ['people /s/:id/people', [...shell, 'spaces/people/PeopleScreen.tsx']],
   ['account /s/:id/you', [...shell, 'foundation/account/YouPage.tsx']],
 ];
 // Loaded right after the frame paints (not on its critical path).
 const deferred = [
-  ['menus', ['foundation/shell/SpaceMenuPanel.tsx', 'foundation/shell/CreateMenuPanel.tsx']],['toast stack', ['foundation/shared/ToastStack.tsx']]];
+  ['menus', ['foundation/shell/SpaceMenuPanel.tsx', 'foundation/shell/CreateMenuPanel.tsx']],
+  ['toast stack', ['foundation/shared/ToastStack.tsx']],
+];
 
 try {
   execFileSync('npx', ['vite', 'build', '--manifest', '--outDir', out, '--emptyOutDir'], {

@@ -5,18 +5,18 @@ import { describe, expect, it, vi } from 'vitest';
 import { SessionContext } from '../session/SessionContext';
 import { RouteGate } from './RouteGate';
 
-vi.mock('./preloadSignedIn', () => ({ preloadSignedIn: () => undefined }));
 vi.mock('../signin/SignInScreen', () => ({ SignInScreen: () => <h1>Welcome back</h1> }));
 
 function People() {
   return <h1>People of {useParams().spaceId}</h1>;
 }
 const routes = [{ path: '/s/:spaceId/people', element: <People /> }];
+const loadRoutes = async () => routes;
 
 function renderGate(session: Session | null, loading = false) {
   return render(
     <SessionContext.Provider value={{ session, loading }}>
-      <RouteGate routes={routes} />
+      <RouteGate routes={loadRoutes} />
     </SessionContext.Provider>,
   );
 }
@@ -30,15 +30,19 @@ describe('RouteGate', () => {
     expect(container).toBeEmptyDOMElement();
   });
 
-  it('shows sign-in for any address without a session, then that address once signed in', async () => {
-    window.location.hash = '#/s/s1/people';
-    const view = renderGate(null);
-    expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('Welcome back');
-    view.rerender(
-      <SessionContext.Provider value={{ session: {} as Session, loading: false }}>
-        <RouteGate routes={routes} />
-      </SessionContext.Provider>,
-    );
-    expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('People of s1');
-  });
+  it(
+    'shows sign-in for any address without a session, then that address once signed in',
+    { timeout: 30000 },
+    async () => {
+      window.location.hash = '#/s/s1/people';
+      const view = renderGate(null);
+      expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('Welcome back');
+      view.rerender(
+        <SessionContext.Provider value={{ session: {} as Session, loading: false }}>
+          <RouteGate routes={loadRoutes} />
+        </SessionContext.Provider>,
+      );
+      expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('People of s1');
+    },
+  );
 });

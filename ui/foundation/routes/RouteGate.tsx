@@ -1,7 +1,6 @@
-import { lazy, Suspense, useEffect } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import type { RouteObject } from 'react-router';
 import { useSession } from '../session/useSession';
-import { preloadSignedIn } from './preloadSignedIn';
 
 // Signed out needs only the sign-in screen; signed in needs the router and the route table.
 const SignInScreen = lazy(() =>
@@ -11,17 +10,31 @@ const SignedInRouter = lazy(() =>
   import('./SignedInRouter').then((module) => ({ default: module.SignedInRouter })),
 );
 
-/** Nothing while the session loads, the sign-in screen without one, else the routes. */
-export function RouteGate({ routes }: { routes?: RouteObject[] }) {
+/**
+ * Nothing while the session loads, the sign-in screen without one, else the routes, which
+ * `routes` loads. The loading starts at once: reading the session from the keychain leaves the
+ * page idle, and most starts have a session.
+ */
+export function RouteGate({ routes }: { routes: () => Promise<RouteObject[]> }) {
   const { session, loading } = useSession();
+  const [table, setTable] = useState<RouteObject[] | null>(null);
   useEffect(() => {
-    // The keychain read leaves the page idle; most starts have a session, so use the wait.
-    if (loading) preloadSignedIn();
-  }, [loading]);
+    let live = true;
+    void import('./SignedInRouter');
+    void routes().then((loaded) => {
+      if (live) setTable(loaded);
+    });
+    return () => {
+      live = false;
+    };
+  }, [routes]);
   if (loading) return null;
-  return (
-    <Suspense fallback={null}>
-      {session ? <SignedInRouter routes={routes} /> : <SignInScreen />}
-    </Suspense>
-  );
+  if (!session) {
+    return (
+      <Suspense fallback={null}>
+        <SignInScreen />
+      </Suspense>
+    );
+  }
+  return <Suspense fallback={null}>{table && <SignedInRouter routes={table} />}</Suspense>;
 }
