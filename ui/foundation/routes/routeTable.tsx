@@ -7,7 +7,6 @@ import { SpaceRoute } from './SpaceRoute';
 import { SpacesScreen } from '../spaces/SpacesScreen';
 
 const pages: [path: string, title: string][] = [
-  ['search', 'Search'],
   ['thread/:messageId', 'Thread'],
   ['new-channel', 'New channel'],
   ['new-conversation', 'New message'],
@@ -29,6 +28,12 @@ export const routeTable: RouteObject[] = [
       { index: true, element: <SpaceIndex /> },
       { path: 'c/:channelId', element: <ChannelRoute /> },
       { path: 'you', element: <YouPage /> },
+      {
+        path: 'search',
+        lazy: async () => ({
+          Component: (await import('../../spaces/search/SearchScreen')).SearchScreen,
+        }),
+      },
       ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
   },

@@ -33,18 +33,21 @@ export function cursorAfter(page: readonly SearchHit[]): string | null {
   return page.length === searchPageSize ? (page[page.length - 1]?.next_cursor ?? null) : null;
 }
 
+/** The state before any search. */
+export const initialSearchState: SearchState = {
+  hits: null,
+  cursor: null,
+  lastText: '',
+  searching: false,
+  loadingMore: false,
+  filterError: null,
+  bannerError: null,
+};
+
 /** The searches of one search screen, with their state and a listener told of every change. */
 export class SearchRuns {
   private sequence = 0;
-  private current: SearchState = {
-    hits: null,
-    cursor: null,
-    lastText: '',
-    searching: false,
-    loadingMore: false,
-    filterError: null,
-    bannerError: null,
-  };
+  private current: SearchState = initialSearchState;
   private readonly fetchPage: FetchPage;
   private readonly onChange: (state: SearchState) => void;
 
