@@ -53,7 +53,8 @@ describe('searchMessages', () => {
         cursor: null,
       }),
     ).toEqual([]);
-    const { matched_files: _files, ...bare } = row;
+    const bare: Partial<typeof row> = { ...row };
+    delete bare.matched_files;
     const [hit] = await searchMessages(client({ data: [bare], error: null }), {
       spaceId: 's',
       query: 'q',
