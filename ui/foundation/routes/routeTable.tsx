@@ -10,7 +10,6 @@ const pages: [path: string, title: string][] = [
   ['thread/:messageId', 'Thread'],
   ['new-channel', 'New channel'],
   ['new-conversation', 'New message'],
-  ['notifications', 'Notifications'],
   ['settings', 'Space settings'],
   ['hubs', 'Hubs'],
   ['hubs/new', 'New hub'],
@@ -28,6 +27,12 @@ export const routeTable: RouteObject[] = [
       { index: true, element: <SpaceIndex /> },
       { path: 'c/:channelId', element: <ChannelRoute /> },
       { path: 'you', element: <YouPage /> },
+      {
+        path: 'notifications',
+        lazy: async () => ({
+          Component: (await import('../../spaces/inbox/InboxScreen')).InboxScreen,
+        }),
+      },
       {
         path: 'search',
         lazy: async () => ({

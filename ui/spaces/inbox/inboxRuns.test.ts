@@ -138,3 +138,18 @@ describe('InboxRuns', () => {
     expect(count()).toBe(0);
   });
 });
+
+describe('InboxRuns.countRose', () => {
+  it('reports only rises above the last count seen, counting its own writes as seen', async () => {
+    const { inbox, lists } = setup();
+    expect(inbox.countRose(0)).toBe(false);
+    expect(inbox.countRose(1)).toBe(true);
+    expect(inbox.countRose(1)).toBe(false);
+    const load = inbox.load();
+    lists[0]?.resolve(page([], null, 4));
+    await load;
+    expect(inbox.countRose(4)).toBe(false);
+    expect(inbox.countRose(3)).toBe(false);
+    expect(inbox.countRose(4)).toBe(true);
+  });
+});

@@ -16,6 +16,14 @@ export interface InboxState {
   error: string | null;
 }
 
+/** The state before the first load has ended. */
+export const initialInboxState: InboxState = {
+  items: null,
+  cursor: null,
+  loadingMore: false,
+  error: null,
+};
+
 /** The chat calls the inbox makes. */
 export interface InboxCalls {
   list: (cursor?: string | null) => Promise<NotificationPage>;
@@ -25,13 +33,16 @@ export interface InboxCalls {
 /** The inbox of one screen, writing the space context's unread count as it goes. */
 export class InboxRuns {
   private generation = 0;
-  private current: InboxState = { items: null, cursor: null, loadingMore: false, error: null };
+  private current: InboxState = initialInboxState;
   private readonly calls: InboxCalls;
   private readonly setCount: (update: CountUpdate) => void;
   private readonly onChange: (state: InboxState) => void;
   private readonly now: () => Date;
+  private seenCount: number;
 
   constructor(options: {
+    /** The space context's unread count when the screen opened. */
+    seenCount?: number;
     calls: InboxCalls;
     setCount: (update: CountUpdate) => void;
     onChange: (state: InboxState) => void;
@@ -41,6 +52,23 @@ export class InboxRuns {
     this.setCount = options.setCount;
     this.onChange = options.onChange;
     this.now = options.now ?? (() => new Date());
+    this.seenCount = options.seenCount ?? 0;
+  }
+
+  /**
+   * Takes note of the space context's unread count and tells whether it rose above the last one
+   * seen: a new notification arrived, and the first page should load again. Counts the inbox
+   * writes itself count as seen.
+   */
+  countRose(count: number): boolean {
+    const rose = count > this.seenCount;
+    this.seenCount = count;
+    return rose;
+  }
+
+  private writeCount(count: number) {
+    this.seenCount = count;
+    this.setCount(count);
   }
 
   /** The state as it is now. */
@@ -60,7 +88,7 @@ export class InboxRuns {
       const page = await this.calls.list();
       if (mine !== this.generation) return;
       this.set({ items: page.notifications, cursor: page.nextCursor, error: null });
-      this.setCount(page.unreadCount);
+      this.writeCount(page.unreadCount);
     } catch (error) {
       if (mine !== this.generation) return;
       this.set({ error: errorMessage(error), items: this.current.items ?? [] });
@@ -116,6 +144,6 @@ export class InboxRuns {
     this.set({
       items: (this.current.items ?? []).map((i) => (i.read_at ? i : { ...i, read_at: at })),
     });
-    this.setCount(0);
+    this.writeCount(0);
   }
 }
