@@ -5,17 +5,9 @@ import { PendingPage } from './PendingPage';
 import { SpaceIndex } from './SpaceIndex';
 import { SpaceRoute } from './SpaceRoute';
 import { SpacesScreen } from '../spaces/SpacesScreen';
+import { spaceRoutes } from '../../spaces/spaceRoutes';
 
-const pages: [path: string, title: string][] = [
-  ['thread/:messageId', 'Thread'],
-  ['new-channel', 'New channel'],
-  ['new-conversation', 'New message'],
-  ['settings', 'Space settings'],
-  ['hubs', 'Hubs'],
-  ['hubs/new', 'New hub'],
-  ['hubs/:hubId', 'Hub settings'],
-  ['people', 'People'],
-];
+const pages: [path: string, title: string][] = [['thread/:messageId', 'Thread']];
 
 /** Every route of a signed-in session. */
 export const routeTable: RouteObject[] = [
@@ -27,18 +19,7 @@ export const routeTable: RouteObject[] = [
       { index: true, element: <SpaceIndex /> },
       { path: 'c/:channelId', element: <ChannelRoute /> },
       { path: 'you', element: <YouPage /> },
-      {
-        path: 'notifications',
-        lazy: async () => ({
-          Component: (await import('../../spaces/inbox/InboxScreen')).InboxScreen,
-        }),
-      },
-      {
-        path: 'search',
-        lazy: async () => ({
-          Component: (await import('../../spaces/search/SearchScreen')).SearchScreen,
-        }),
-      },
+      ...spaceRoutes,
       ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
   },
