@@ -3,9 +3,9 @@ import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 're
 import type { KeyboardEvent, ReactNode } from 'react';
 import { useLocation, useNavigate, useSearchParams } from 'react-router';
 import type { ChatApi } from '../chat/ChatApi';
-import { openDm } from '../chat/endpoints/spaces';
 import { errorMessage } from '../chat/errorMessage';
 import { chatApi } from '../session/backend';
+import { openDirectConversation } from '../shared/openDirectConversation';
 import { useAuth } from '../session/useAuth';
 import { isConversation, isPrivateChannel } from '../space/rules/channelKind';
 import { useSpace } from '../space/useSpace';
@@ -104,8 +104,7 @@ export const SearchBox = forwardRef<HTMLInputElement, { api?: ChatApi }>(functio
     }
     setError(null);
     try {
-      const channelId = await openDm(api, space.spaceId, entry.id);
-      await space.refresh();
+      const channelId = await openDirectConversation(api, space.spaceId, entry.id, space.refresh);
       navigate(`/s/${space.spaceId}/c/${channelId}`);
       finish();
     } catch (thrown) {
