@@ -9,9 +9,7 @@ import { spaceRoutes } from '../spaces/spaceRoutes';
 // The one place where the UI's parts meet: the foundation's frame and pages, and the screens of
 // conversations, each loaded with its route so that the first screen stays small.
 
-const pages: [path: string, title: string][] = [
-  ['thread/:messageId', 'Thread'],
-];
+const pages: [path: string, title: string][] = [['thread/:messageId', 'Thread']];
 
 /** Every route of a signed-in session. */
 export const routeTable: RouteObject[] = [
