@@ -114,8 +114,8 @@ TEST(SqliteStore, AccessVersionMovesWithAccessChangesOnly) {
   store.insert_user({"u1", "a@example.com", std::nullopt, std::nullopt, std::nullopt, "email",
                      nlohmann::json::object(), std::nullopt, std::nullopt, "t", "t"});
   store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
-  store.insert_channel({"c1", "s1", std::nullopt, "public", "general", std::nullopt,
-                        std::nullopt, "u1", "t"});
+  store.insert_channel(
+      {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
   auto session = store.create_session("u1", "password");
   auto moved = [&, last = store.access_version()]() mutable {
     auto now = store.access_version();

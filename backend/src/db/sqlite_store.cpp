@@ -281,8 +281,8 @@ void SqliteStore::update_user_sign_in(const std::string& user_id, const std::str
 void SqliteStore::confirm_user(const std::string& user_id, const std::string& at) {
   auto db = pool_.writer();
   db->prepare(
-         "UPDATE app_user SET email_confirmed_at = coalesce(email_confirmed_at, ?2), "
-         "updated_at = ?2 WHERE id = ?1")
+        "UPDATE app_user SET email_confirmed_at = coalesce(email_confirmed_at, ?2), "
+        "updated_at = ?2 WHERE id = ?1")
       .bind_all({user_id, at})
       .run();
 }
@@ -328,9 +328,9 @@ void SqliteStore::end_sessions(const std::string& user_id, const std::string& se
       .bind_all(end)
       .run();
   db->prepare(
-         "UPDATE refresh_token SET revoked = 1 WHERE session_id IN "
-         "(SELECT id FROM auth_session WHERE ended_at IS NOT NULL AND " +
-         where + ")")
+        "UPDATE refresh_token SET revoked = 1 WHERE session_id IN "
+        "(SELECT id FROM auth_session WHERE ended_at IS NOT NULL AND " +
+        where + ")")
       .bind_all(values)
       .run();
   tx.commit();
@@ -340,8 +340,8 @@ void SqliteStore::insert_refresh_token(const std::string& token_hash, const std:
                                        const std::optional<std::string>& parent_hash) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO refresh_token (token_hash, session_id, parent_hash, created_at) "
-         "VALUES (?1, ?2, ?3, ?4)")
+        "INSERT INTO refresh_token (token_hash, session_id, parent_hash, created_at) "
+        "VALUES (?1, ?2, ?3, ?4)")
       .bind_all({token_hash, session_id, opt(parent_hash), format_iso(now_ms())})
       .run();
 }
@@ -408,8 +408,8 @@ void SqliteStore::insert_one_time_token(const std::string& token_hash, const std
                                         const std::string& kind) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO one_time_token (token_hash, user_id, kind, created_at) "
-         "VALUES (?1, ?2, ?3, ?4)")
+        "INSERT INTO one_time_token (token_hash, user_id, kind, created_at) "
+        "VALUES (?1, ?2, ?3, ?4)")
       .bind_all({token_hash, user_id, kind, format_iso(now_ms())})
       .run();
 }
@@ -595,8 +595,8 @@ json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_i
 void SqliteStore::insert_stored_file(const StoredFile& f) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5)")
+        "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)")
       .bind_all({f.id, f.content_type, f.filename, f.size, f.created_at})
       .run();
 }
@@ -613,8 +613,8 @@ std::optional<StoredFile> SqliteStore::find_stored_file(const std::string& id) {
 void SqliteStore::insert_space(const SpaceRecord& sp) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO space (id, name, color, invite_code, created_by, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+        "INSERT INTO space (id, name, color, invite_code, created_by, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
       .bind_all({sp.id, sp.name, sp.color, opt(sp.invite_code), sp.created_by, sp.created_at})
       .run();
 }
@@ -623,7 +623,7 @@ void SqliteStore::insert_space_member(const std::string& space_id, const std::st
                                       const std::string& role) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO space_member (space_id, user_id, role, joined_at) VALUES (?1, ?2, ?3, ?4)")
+        "INSERT INTO space_member (space_id, user_id, role, joined_at) VALUES (?1, ?2, ?3, ?4)")
       .bind_all({space_id, user_id, role, format_iso(now_ms())})
       .run();
 }
@@ -631,8 +631,8 @@ void SqliteStore::insert_space_member(const std::string& space_id, const std::st
 void SqliteStore::insert_hub(const HubRecord& h) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO hub (id, space_id, name, visibility, description, created_by, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        "INSERT INTO hub (id, space_id, name, visibility, description, created_by, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
       .bind_all(
           {h.id, h.space_id, h.name, h.visibility, opt(h.description), h.created_by, h.created_at})
       .run();
@@ -648,8 +648,8 @@ void SqliteStore::insert_hub_member(const std::string& hub_id, const std::string
 void SqliteStore::insert_channel(const ChannelRecord& c) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO channel (id, space_id, hub_id, kind, name, topic, dm_key, created_by, "
-         "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+        "INSERT INTO channel (id, space_id, hub_id, kind, name, topic, dm_key, created_by, "
+        "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
       .bind_all({c.id, c.space_id, opt(c.hub_id), c.kind, opt(c.name), opt(c.topic), opt(c.dm_key),
                  c.created_by, c.created_at})
       .run();
@@ -666,8 +666,8 @@ void SqliteStore::insert_message(const MessageRecord& m) {
   auto db = pool_.writer();
   Transaction tx(*db);
   db->prepare(
-         "INSERT INTO message (id, channel_id, user_id, body, emphasis, parent_id, created_at, "
-         "client_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        "INSERT INTO message (id, channel_id, user_id, body, emphasis, parent_id, created_at, "
+        "client_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .bind_all({m.id, m.channel_id, m.user_id, m.body, opt(m.emphasis), opt(m.parent_id),
                  m.created_at, opt(m.client_id)})
       .run();
@@ -686,8 +686,8 @@ void SqliteStore::insert_message(const MessageRecord& m) {
         .run();
   }
   db->prepare(
-         "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
-         "WHERE id = ?1")
+        "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
+        "WHERE id = ?1")
       .bind_all({m.channel_id, m.created_at})
       .run();
   tx.commit();
@@ -697,8 +697,8 @@ void SqliteStore::insert_reaction(const std::string& message_id, const std::stri
                                   const std::string& emoji) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT OR IGNORE INTO message_reaction (message_id, user_id, emoji, created_at) "
-         "VALUES (?1, ?2, ?3, ?4)")
+        "INSERT OR IGNORE INTO message_reaction (message_id, user_id, emoji, created_at) "
+        "VALUES (?1, ?2, ?3, ?4)")
       .bind_all({message_id, user_id, emoji, format_iso(now_ms())})
       .run();
 }
@@ -706,10 +706,10 @@ void SqliteStore::insert_reaction(const std::string& message_id, const std::stri
 void SqliteStore::insert_attachment(const AttachmentRecord& a) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
-         "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
-         "thumbnail_file_id, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
+        "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
+        "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
+        "thumbnail_file_id, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
       .bind_all({a.id, opt(a.message_id), a.channel_id, a.uploader_id, a.filename, a.content_type,
                  a.size, a.width ? Value{*a.width} : Value{nullptr},
                  a.height ? Value{*a.height} : Value{nullptr}, opt(a.thumbnail_content_type),
@@ -721,8 +721,8 @@ void SqliteStore::insert_attachment(const AttachmentRecord& a) {
 void SqliteStore::insert_invite(const InviteRecord& i) {
   auto db = pool_.writer();
   db->prepare(
-         "INSERT INTO invite (id, space_id, email, role, token_hash, created_by, created_at, "
-         "hub_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        "INSERT INTO invite (id, space_id, email, role, token_hash, created_by, created_at, "
+        "hub_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .bind_all({i.id, i.space_id, i.email, i.role, i.token_hash, i.created_by, i.created_at,
                  opt(i.hub_id)})
       .run();
