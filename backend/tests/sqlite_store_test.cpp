@@ -92,6 +92,11 @@ TEST(SqliteStore, StoredAttachmentsCountInTheirSpacesStorage) {
     store.insert_space({"s2", "Two", "forest", "CODE-2", "u1", "t"});
     store.insert_channel(
         {"c1", "s1", std::nullopt, "dm", std::nullopt, std::nullopt, "k", "u1", "t"});
+    Database(file)
+        .prepare(
+            "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
+            "VALUES ('f1', 'application/pdf', 'plan.pdf', 1200, 't')")
+        .run();
     AttachmentRecord a{
         "a1",         std::nullopt, "c1",         "u1",         "plan.pdf", "application/pdf", 1200,
         std::nullopt, std::nullopt, std::nullopt, std::nullopt, "f1",       std::nullopt,      "t"};
