@@ -61,6 +61,7 @@ describe('an owner and a member running a space', () => {
     await screenshotOnFailure(owner, 'admin-new-channel', async () => {
       await clickRole(owner.session, 'button', 'Create');
       await clickRole(owner.session, 'menuitem', 'New channel');
+      await getByRole(owner.session, 'heading', 'New channel');
       await fillRole(owner.session, 'Name', 'Launch Plans');
       const name = await getByRole(owner.session, 'textbox', 'Name');
       assert.equal(await owner.session.execute('return arguments[0].value', [{ [ELEMENT]: name }]), 'launch-plans');
@@ -141,11 +142,13 @@ describe('an owner and a member running a space', () => {
   it('the owner renames the space and the member’s space rail changes', async () => {
     await screenshotOnFailure(member, 'admin-rename', async () => {
       await go(owner, 'settings');
+      await getByRole(owner.session, 'heading', 'Space settings');
       await fillRole(owner.session, 'Name', 'Renamed Studio');
       await clickRole(owner.session, 'button', 'Save name');
-      await getByRole(owner.session, 'link', 'Renamed Studio');
+      // The space rail names each space by its name.
+      await getByRole(owner.session, 'button', 'Renamed Studio');
       shotOf(owner, 'admin-settings');
-      await getByRole(member.session, 'link', 'Renamed Studio', { timeout: 20000 });
+      await getByRole(member.session, 'button', 'Renamed Studio', { timeout: 20000 });
     });
   });
 
@@ -153,10 +156,12 @@ describe('an owner and a member running a space', () => {
     await screenshotOnFailure(owner, 'admin-hub', async () => {
       await clickRole(owner.session, 'button', 'Create');
       await clickRole(owner.session, 'menuitem', 'New hub');
+      await getByRole(owner.session, 'heading', 'New hub');
       await fillRole(owner.session, 'Name', 'Clients Only');
       await clickRole(owner.session, 'radio', 'Private');
       await clickRole(owner.session, 'button', 'Create hub');
       await clickRole(owner.session, 'button', 'Edit Clients Only');
+      await getByRole(owner.session, 'heading', 'Hub settings');
       shotOf(owner, 'admin-hub-settings');
       const guestEmail = uniqueEmail('guest');
       await fillRole(owner.session, 'Invite a guest by email', guestEmail);
