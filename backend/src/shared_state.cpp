@@ -265,8 +265,7 @@ void SharedState::publish(const std::string& topic, const std::string& event, co
   if (targets.empty()) return;
   bool v1 = false, v2 = false;
   for (const auto& s : targets) (s->vsn() == realtime::Vsn::V1 ? v1 : v2) = true;
-  auto broadcast =
-      realtime::make_broadcast(topic, event, payload, store_.access_version(), v1, v2);
+  auto broadcast = realtime::make_broadcast(topic, event, payload, store_.access_version(), v1, v2);
   for (const auto& s : targets) s->deliver(broadcast);
 }
 

@@ -1,5 +1,5 @@
-#include "backend/realtime/broadcast.hpp"
 #include "backend/realtime/phoenix.hpp"
+#include "backend/realtime/broadcast.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,8 @@ TEST(Phoenix, EncodesOneBroadcastOnceForEachVersionAskedFor) {
   EXPECT_FALSE(make_broadcast("channel:c1", "e", payload, 1, false, true)->v1);
 
   // A topic too long for the binary header goes out as a text frame.
-  auto long_topic = make_broadcast("channel:" + std::string(300, 'x'), "e", payload, 1, false, true);
+  auto long_topic =
+      make_broadcast("channel:" + std::string(300, 'x'), "e", payload, 1, false, true);
   EXPECT_FALSE(long_topic->binary(Vsn::V2));
   auto v2 = decode_text(*long_topic->frame(Vsn::V2), Vsn::V2);
   ASSERT_TRUE(v2);

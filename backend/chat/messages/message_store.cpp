@@ -185,8 +185,9 @@ json MessageStore::message_locked(db::Database& conn, const std::string& id) {
       "ORDER BY created_at, rowid");
   r.bind_all({id});
   while (r.step()) m["message_reaction"].push_back({{"emoji", r.text(0)}, {"user_id", r.text(1)}});
-  auto a = conn.prepare("SELECT " + std::string(kAttachmentColumns) +
-                       " FROM message_attachment WHERE message_id = ?1 ORDER BY created_at, rowid");
+  auto a =
+      conn.prepare("SELECT " + std::string(kAttachmentColumns) +
+                   " FROM message_attachment WHERE message_id = ?1 ORDER BY created_at, rowid");
   a.bind_all({id});
   while (a.step()) m["message_attachment"].push_back(attachment_row(a));
   return m;
@@ -255,8 +256,8 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
 
   for (const auto& a : m.attachment_ids) {
     conn.prepare(
-           "UPDATE message_attachment SET message_id = ?1 WHERE id = ?2 AND uploader_id = ?3 "
-           "AND channel_id = ?4 AND message_id IS NULL")
+            "UPDATE message_attachment SET message_id = ?1 WHERE id = ?2 AND uploader_id = ?3 "
+            "AND channel_id = ?4 AND message_id IS NULL")
         .bind_all({id, a, m.user_id, m.channel_id})
         .run();
     if (conn.changes() != 1) {
@@ -295,8 +296,8 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
         .run();
   }
   conn.prepare(
-         "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
-         "WHERE id = ?1")
+          "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
+          "WHERE id = ?1")
       .bind_all({m.channel_id, m.created_at})
       .run();
   if (m.emphasis == "banner") {
@@ -308,15 +309,15 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
   // Unread counts: top-level messages for every other member, mentions always; a hidden direct
   // conversation comes back with a new message.
   conn.prepare(
-         "UPDATE channel_member SET unread_count = unread_count + (?3 IS NULL), "
-         "hidden = CASE WHEN ?4 = 'dm' THEN 0 ELSE hidden END "
-         "WHERE channel_id = ?1 AND user_id <> ?2")
+          "UPDATE channel_member SET unread_count = unread_count + (?3 IS NULL), "
+          "hidden = CASE WHEN ?4 = 'dm' THEN 0 ELSE hidden END "
+          "WHERE channel_id = ?1 AND user_id <> ?2")
       .bind_all({m.channel_id, m.user_id, opt(m.parent_id), kind})
       .run();
   for (const auto& u : mentioned) {
     conn.prepare(
-           "UPDATE channel_member SET mention_count = mention_count + 1 "
-           "WHERE channel_id = ?1 AND user_id = ?2")
+            "UPDATE channel_member SET mention_count = mention_count + 1 "
+            "WHERE channel_id = ?1 AND user_id = ?2")
         .bind_all({m.channel_id, u})
         .run();
   }
@@ -350,8 +351,8 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
     if (!check.step() || check.integer(1) == 0) continue;
     if (check.opt_text(0) == "none") continue;
     conn.prepare(
-           "INSERT INTO notification (id, user_id, kind, space_id, channel_id, message_id, "
-           "actor_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+            "INSERT INTO notification (id, user_id, kind, space_id, channel_id, message_id, "
+            "actor_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         .bind_all({random_uuid(), r.user_id, r.kind, out.space_id, m.channel_id, id, m.user_id,
                    m.created_at})
         .run();
@@ -409,8 +410,9 @@ std::vector<std::string> MessageStore::remove(const std::string& id, const std::
     freed += a.integer(2);
   }
   conn.prepare(
-         "UPDATE space SET storage_bytes = max(0, storage_bytes - ?2) WHERE id = "
-         "(SELECT c.space_id FROM message m JOIN channel c ON c.id = m.channel_id WHERE m.id = ?1)")
+          "UPDATE space SET storage_bytes = max(0, storage_bytes - ?2) WHERE id = "
+          "(SELECT c.space_id FROM message m JOIN channel c ON c.id = m.channel_id WHERE m.id = "
+          "?1)")
       .bind_all({id, freed})
       .run();
   conn.prepare("DELETE FROM message_attachment WHERE message_id = ?1").bind_all({id}).run();
@@ -442,14 +444,14 @@ bool MessageStore::mark_read(const std::string& channel_id, const std::string& u
   }
   Transaction tx(conn);
   conn.prepare(
-         "UPDATE channel_member SET last_read_at = ?3, last_read_message_id = ?4, "
-         "unread_count = 0, mention_count = 0 WHERE channel_id = ?1 AND user_id = ?2")
+          "UPDATE channel_member SET last_read_at = ?3, last_read_message_id = ?4, "
+          "unread_count = 0, mention_count = 0 WHERE channel_id = ?1 AND user_id = ?2")
       .bind_all({channel_id, user_id, at, opt(message_id)})
       .run();
   // Reading a channel also reads its notifications, so the inbox count follows.
   conn.prepare(
-         "UPDATE notification SET read_at = ?4 WHERE user_id = ?2 AND channel_id = ?1 "
-         "AND read_at IS NULL AND created_at <= ?3")
+          "UPDATE notification SET read_at = ?4 WHERE user_id = ?2 AND channel_id = ?1 "
+          "AND read_at IS NULL AND created_at <= ?3")
       .bind_all({channel_id, user_id, upto, at})
       .run();
   tx.commit();
@@ -465,8 +467,8 @@ bool MessageStore::toggle_reaction(const std::string& message_id, const std::str
       .run();
   if (conn.changes() > 0) return false;
   conn.prepare(
-         "INSERT INTO message_reaction (message_id, user_id, emoji, created_at) "
-         "VALUES (?1, ?2, ?3, ?4)")
+          "INSERT INTO message_reaction (message_id, user_id, emoji, created_at) "
+          "VALUES (?1, ?2, ?3, ?4)")
       .bind_all({message_id, user_id, emoji, at})
       .run();
   return true;
@@ -485,8 +487,8 @@ bool MessageStore::clear_banner(const std::string& channel_id) {
   auto lease = pool_.writer();
   auto& conn = *lease;
   conn.prepare(
-         "UPDATE channel SET banner_message_id = NULL WHERE id = ?1 "
-         "AND banner_message_id IS NOT NULL")
+          "UPDATE channel SET banner_message_id = NULL WHERE id = ?1 "
+          "AND banner_message_id IS NOT NULL")
       .bind_all({channel_id})
       .run();
   return conn.changes() > 0;
@@ -535,10 +537,10 @@ rules::Verdict MessageStore::insert_upload(const UploadRecord& u, std::int64_t t
       .bind_all({u.space_id, total})
       .run();
   conn.prepare(
-         "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
-         "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
-         "thumbnail_file_id, created_at) "
-         "VALUES (?1, NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+          "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
+          "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
+          "thumbnail_file_id, created_at) "
+          "VALUES (?1, NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
       .bind_all({u.id, u.channel_id, u.uploader_id, u.filename, u.content_type, u.size,
                  dimensions ? Value{std::int64_t{dimensions->first}} : Value{nullptr},
                  dimensions ? Value{std::int64_t{dimensions->second}} : Value{nullptr},
@@ -596,7 +598,7 @@ json MessageStore::attachment_json(const std::string& id) {
 
 json MessageStore::attachment_locked(db::Database& conn, const std::string& id) {
   auto a = conn.prepare("SELECT " + std::string(kAttachmentColumns) +
-                       " FROM message_attachment WHERE id = ?1");
+                        " FROM message_attachment WHERE id = ?1");
   a.bind_all({id});
   if (!a.step()) return nullptr;
   return attachment_row(a);
@@ -606,8 +608,8 @@ json MessageStore::scheduled(const std::string& channel_id, const std::string& u
   auto lease = pool_.reader();
   auto& conn = *lease;
   auto s = conn.prepare("SELECT " + std::string(kScheduledColumns) +
-                       " FROM scheduled_message WHERE channel_id = ?1 AND user_id = ?2 "
-                       "ORDER BY send_at, created_at, id");
+                        " FROM scheduled_message WHERE channel_id = ?1 AND user_id = ?2 "
+                        "ORDER BY send_at, created_at, id");
   s.bind_all({channel_id, user_id});
   json out = json::array();
   while (s.step()) out.push_back(scheduled_json(scheduled_row(s)));
@@ -619,8 +621,8 @@ json MessageStore::schedule(const ScheduledRecord& r) {
   auto& conn = *lease;
   json ids = r.mention_ids;
   conn.prepare(
-         "INSERT INTO scheduled_message (id, channel_id, user_id, body, mention_user_ids, "
-         "parent_id, send_at, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+          "INSERT INTO scheduled_message (id, channel_id, user_id, body, mention_user_ids, "
+          "parent_id, send_at, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .bind_all({r.id, r.channel_id, r.user_id, r.body, ids.dump(), opt(r.parent_id), r.send_at,
                  r.created_at})
       .run();
@@ -646,8 +648,8 @@ std::vector<ScheduledRecord> MessageStore::due(const std::string& now) {
   auto lease = pool_.reader();
   auto& conn = *lease;
   auto s = conn.prepare("SELECT " + std::string(kScheduledColumns) +
-                       " FROM scheduled_message WHERE send_at <= ?1 AND failed_reason IS NULL "
-                       "ORDER BY send_at, created_at, id");
+                        " FROM scheduled_message WHERE send_at <= ?1 AND failed_reason IS NULL "
+                        "ORDER BY send_at, created_at, id");
   s.bind_all({now});
   std::vector<ScheduledRecord> out;
   while (s.step()) out.push_back(scheduled_row(s));
@@ -757,8 +759,8 @@ void MessageStore::read_notifications(const std::string& user_id,
   }
   for (const auto& id : ids) {
     conn.prepare(
-           "UPDATE notification SET read_at = ?3 WHERE user_id = ?1 AND id = ?2 "
-           "AND read_at IS NULL")
+            "UPDATE notification SET read_at = ?3 WHERE user_id = ?1 AND id = ?2 "
+            "AND read_at IS NULL")
         .bind_all({user_id, id, at})
         .run();
   }
@@ -801,15 +803,15 @@ std::vector<Email> MessageStore::take_digests(const std::string& now, const std:
     body += "\r\nOpen Banterly to catch up.\r\n";
     // Notifications of channels the person can no longer read are dropped, not sent.
     conn.prepare(
-           "UPDATE notification SET digested_at = ?2 WHERE user_id = ?1 AND read_at IS NULL "
-           "AND digested_at IS NULL")
+            "UPDATE notification SET digested_at = ?2 WHERE user_id = ?1 AND read_at IS NULL "
+            "AND digested_at IS NULL")
         .bind_all({user, now})
         .run();
     if (count == 0) continue;
     out.push_back({email, std::to_string(count) + " unread in Banterly", body});
     conn.prepare(
-           "INSERT INTO preference (user_id, last_digest_at) VALUES (?1, ?2) "
-           "ON CONFLICT (user_id) DO UPDATE SET last_digest_at = ?2")
+            "INSERT INTO preference (user_id, last_digest_at) VALUES (?1, ?2) "
+            "ON CONFLICT (user_id) DO UPDATE SET last_digest_at = ?2")
         .bind_all({user, now})
         .run();
   }

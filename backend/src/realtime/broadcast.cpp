@@ -12,13 +12,13 @@ std::shared_ptr<const Broadcast> make_broadcast(const std::string& topic, const 
   b->access_version = access_version;
   const bool fits = b->full_topic.size() <= 255 && event.size() <= 255;
   auto as_text = [&](Vsn vsn) {
-    return std::make_shared<const std::string>(encode_text(
-        Frame{std::nullopt,
-              std::nullopt,
-              b->full_topic,
-              "broadcast",
-              {{"type", "broadcast"}, {"event", event}, {"payload", payload}}},
-        vsn));
+    return std::make_shared<const std::string>(
+        encode_text(Frame{std::nullopt,
+                          std::nullopt,
+                          b->full_topic,
+                          "broadcast",
+                          {{"type", "broadcast"}, {"event", event}, {"payload", payload}}},
+                    vsn));
   };
   if (want_v2) {
     b->v2_binary = fits;
