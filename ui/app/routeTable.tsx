@@ -15,11 +15,7 @@ const YouPage = lazy(() =>
   import('../foundation/account/YouPage').then((module) => ({ default: module.YouPage })),
 );
 
-const pages: [path: string, title: string][] = [
-  ['search', 'Search'],
-  ['thread/:messageId', 'Thread'],
-  ['notifications', 'Notifications'],
-];
+const pages: [path: string, title: string][] = [['thread/:messageId', 'Thread']];
 
 /** Every route of a signed-in session. */
 export const routeTable: RouteObject[] = [

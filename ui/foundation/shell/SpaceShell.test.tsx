@@ -111,7 +111,7 @@ describe('SpaceShell', () => {
   it('shows the overlay after holding Control for 600 ms, not before, and K hides it and selects search', () => {
     vi.useFakeTimers();
     renderShell();
-    const search = screen.getByRole('searchbox', { name: 'Search' });
+    const search = screen.getByRole('combobox', { name: 'Search messages, channels and people' });
     fireEvent.change(search, { target: { value: 'parser' } });
     fireEvent.keyDown(window, { key: 'Control', ctrlKey: true });
     act(() => vi.advanceTimersByTime(500));
