@@ -11,7 +11,6 @@ import { spaceRoutes } from '../spaces/spaceRoutes';
 
 const pages: [path: string, title: string][] = [
   ['search', 'Search'],
-  ['thread/:messageId', 'Thread'],
   ['notifications', 'Notifications'],
 ];
 
@@ -27,6 +26,12 @@ export const routeTable: RouteObject[] = [
         path: 'c/:channelId',
         lazy: async () => ({
           Component: (await import('../messages/channel/ChannelScreen')).ChannelScreen,
+        }),
+      },
+      {
+        path: 'thread/:messageId',
+        lazy: async () => ({
+          Component: (await import('../messages/threads/ThreadRoute')).ThreadRoute,
         }),
       },
       { path: 'you', element: <YouPage /> },
