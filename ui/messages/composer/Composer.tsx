@@ -425,7 +425,7 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           onSelect={(event) => setCaret(event.currentTarget.selectionEnd)}
           onKeyDown={onKeyDown}
           onPaste={(event) => {
-            const pasted = [...event.clipboardData.files];
+            const pasted = Array.from(event.clipboardData.files ?? []);
             if (pasted.length > 0 && uploads && !editing) {
               event.preventDefault();
               uploads.addFiles(pasted);
