@@ -25,7 +25,12 @@ const jumpNotices = {
  * One channel's timeline and composer, with its notices; build a fresh one per channel (keyed by
  * the channel id) so that nothing of another channel's timeline carries over.
  */
-export function ChannelView(props: { channelId: string; jumpRequest?: FocusRequest | null }) {
+export function ChannelView(props: {
+  channelId: string;
+  jumpRequest?: FocusRequest | null;
+  /** Opens a message's thread (beside the timeline). */
+  onOpenThread?: (messageId: string) => void;
+}) {
   const { channelId } = props;
   const space = useSpace();
   const { session } = useSession();
@@ -163,6 +168,7 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
         onRetry={timeline.retry}
         onDiscard={timeline.discard}
         firstUnreadId={firstUnread ?? null}
+        onOpenThread={props.onOpenThread}
         setMessages={timeline.setMessages}
         focusRequest={focus}
       />
