@@ -28,7 +28,15 @@ void Listener::run() {
 
 void Listener::stop() {
   net::post(acceptor_.get_executor(), [self = shared_from_this()] {
+    // Connections the kernel has already accepted may carry requests: they are served (the
+    // server is stopping, so each closes after one answer) rather than reset.
     boost::system::error_code ec;
+    self->acceptor_.non_blocking(true, ec);
+    while (!ec) {
+      net::ip::tcp::socket socket(net::make_strand(self->ioc_));
+      self->acceptor_.accept(socket, ec);
+      if (!ec) std::make_shared<HttpSession>(std::move(socket), self->state_)->run();
+    }
     self->acceptor_.close(ec);
   });
 }

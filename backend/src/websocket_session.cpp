@@ -72,7 +72,14 @@ void WebsocketSession::on_read(beast::error_code ec, std::size_t) {
   }
   if (ws_.got_text()) {
     auto text = beast::buffers_to_string(buffer_.data());
-    if (auto frame = realtime::decode_text(text, vsn_)) handle(*frame);
+    try {
+      if (auto frame = realtime::decode_text(text, vsn_)) handle(*frame);
+    } catch (const std::exception& e) {
+      // One frame's failure (a damaged database, say) ends this connection, never the server.
+      state_->log_error("/realtime/v1/websocket", e.what());
+      buffer_.consume(buffer_.size());
+      return begin_close(websocket::close_code::internal_error);
+    }
   }
   // Binary frames from clients are broadcasts to other clients, which this server does not
   // relay: only the server announces changes.
@@ -107,8 +114,13 @@ void WebsocketSession::handle_join(const Frame& f) {
     joins_.erase(f.topic);
     send_text(realtime::reply(f, false, {{"reason", reason}}));
   };
-  const auto& config = f.payload.value("config", json::object());
-  if (!config.is_object() || !config.value("private", false)) {
+  // Only a boolean true asks for a private topic; any other type is a malformed join.
+  bool is_private = false;
+  if (auto config = f.payload.find("config"); config != f.payload.end() && config->is_object()) {
+    auto p = config->find("private");
+    is_private = p != config->end() && p->is_boolean() && p->get<bool>();
+  }
+  if (!is_private) {
     return refuse("Unauthorized: only private topics are served; join with config.private");
   }
   auto token = f.payload.value("access_token", json());
@@ -171,8 +183,13 @@ void WebsocketSession::deliver(const std::string& topic, const std::string& even
       return self->fail_join(full, "Unauthorized: access token has expired");
     }
     // Rights may have changed since the join (removed from a channel): check again.
-    if (!realtime::authorize_topic(self->state_->store(), it->second.user_id, topic)) {
-      return self->fail_join(full, "Unauthorized: access to this topic was withdrawn");
+    try {
+      if (!realtime::authorize_topic(self->state_->store(), it->second.user_id, topic)) {
+        return self->fail_join(full, "Unauthorized: access to this topic was withdrawn");
+      }
+    } catch (const std::exception& e) {
+      self->state_->log_error("/realtime/v1/websocket", e.what());
+      return self->fail_join(full, "The server could not check access to this topic");
     }
     if (self->vsn_ == realtime::Vsn::V2 && full.size() <= 255 && event.size() <= 255) {
       self->queue(realtime::encode_binary_broadcast(full, event, payload), true);
