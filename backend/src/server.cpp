@@ -134,6 +134,7 @@ int serve(const Config& config) {
   auto backend = std::make_unique<Backend>(config, *secret);
   auto state = std::make_shared<SharedState>(backend->config, backend->store, backend->tokens);
   auth::AuthService auth(backend->config, backend->store, backend->tokens);
+  auth.on_sessions_ended([&state](const std::string& user_id) { state->sessions_ended(user_id); });
   rest::RestService rest(backend->store);
   auth.register_routes(state->router());
   rest.register_routes(state->router());

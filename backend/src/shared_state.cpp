@@ -248,6 +248,17 @@ void SharedState::publish(const std::string& topic, const std::string& event, co
   }
 }
 
+void SharedState::sessions_ended(const std::string& user_id) {
+  std::vector<std::weak_ptr<WebsocketSession>> targets;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto* s : ws_sessions_) targets.emplace_back(s->weak_from_this());
+  }
+  for (const auto& weak : targets) {
+    if (auto s = weak.lock()) s->end_ended_sessions(user_id);
+  }
+}
+
 std::size_t SharedState::open_connections() {
   std::lock_guard lock(mutex_);
   return http_sessions_.size() + ws_sessions_.size();

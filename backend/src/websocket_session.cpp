@@ -134,7 +134,8 @@ void WebsocketSession::handle_join(const Frame& f) {
   const auto& user = std::get<http::AuthUser>(verified);
   auto allowed = realtime::authorize_topic(state_->store(), user.id, sub_topic(f.topic));
   if (!allowed) return refuse(allowed.error().message);
-  joins_[f.topic] = Join{f.join_ref, user.id, user.claims.value("exp", std::int64_t{0})};
+  joins_[f.topic] =
+      Join{f.join_ref, user.id, user.session_id, user.claims.value("exp", std::int64_t{0})};
   send_text(realtime::reply(f, true, json::object()));
 }
 
@@ -150,6 +151,7 @@ void WebsocketSession::handle_access_token(const Frame& f) {
   if (user.id != join.user_id) {
     return fail_join(f.topic, "Unauthorized: the access token belongs to another user");
   }
+  join.session_id = user.session_id;
   join.expires_at_s = user.claims.value("exp", std::int64_t{0});
   if (f.ref) send_text(realtime::reply(f, true, json::object()));
 }
@@ -161,6 +163,25 @@ void WebsocketSession::end_expired() {
     if (join.expires_at_s <= now_s) expired.push_back(topic);
   }
   for (const auto& topic : expired) fail_join(topic, "Unauthorized: access token has expired");
+}
+
+void WebsocketSession::end_ended_sessions(const std::string& user_id) {
+  net::post(ws_.get_executor(), [self = shared_from_this(), user_id] {
+    std::vector<std::string> ended;
+    for (const auto& [topic, join] : self->joins_) {
+      if (join.user_id != user_id) continue;
+      bool active = false;
+      try {
+        active = self->state_->store().session_active(join.session_id, join.user_id);
+      } catch (const std::exception&) {
+        // Unsure means ended: the client rejoins if its session still stands.
+      }
+      if (!active) ended.push_back(topic);
+    }
+    for (const auto& topic : ended) {
+      self->fail_join(topic, "Unauthorized: the session has ended");
+    }
+  });
 }
 
 void WebsocketSession::fail_join(const std::string& topic, const std::string& reason) {

@@ -17,6 +17,15 @@ TEST(Crypto, Base64urlRoundTripsAndRefusesOtherAlphabets) {
   EXPECT_FALSE(base64url_decode("a b", out));
 }
 
+// Regression test for #13: one value, one spelling.
+TEST(Crypto, Base64urlRefusesNonCanonicalSpellings) {
+  std::string out;
+  ASSERT_TRUE(base64url_decode("aGk", out));  // "hi"
+  for (const char* text : {"aGk=", "aGl", "aGk==", "aA==", "a", "aGk\n"}) {
+    EXPECT_FALSE(base64url_decode(text, out)) << text;
+  }
+}
+
 TEST(Crypto, MakesVersionFourUuids) {
   auto id = random_uuid();
   ASSERT_EQ(id.size(), 36u);

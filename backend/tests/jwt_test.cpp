@@ -51,5 +51,18 @@ TEST(Jwt, RefusesHeadersWhoseAlgorithmIsNotAText) {
   }
 }
 
+// Regression test for #13: a signature is accepted only in its canonical base64url spelling.
+TEST(Jwt, RefusesOtherSpellingsOfTheSignature) {
+  auto token = sign_jwt({{"sub", "u1"}, {"exp", 2000}}, "secret");
+  ASSERT_TRUE(verify_jwt(token, "secret", 1000).ok());
+  // 32 bytes take 43 characters, whose last one carries two unused bits.
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  auto stray_bits = token;
+  stray_bits.back() = alphabet[alphabet.find(token.back()) ^ 1];
+  for (const auto& variant : {token + "=", token + "==", stray_bits}) {
+    EXPECT_FALSE(verify_jwt(variant, "secret", 1000).ok()) << variant;
+  }
+}
+
 }  // namespace
 }  // namespace banterly::auth

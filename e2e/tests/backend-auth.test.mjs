@@ -90,6 +90,31 @@ describe('refresh tokens', () => {
     assert.equal(reuse.status, 400);
     assert.equal((await reuse.json()).message, 'Invalid Refresh Token: Already Used');
   });
+
+  // Regression test for #13: a used token coming back means it was copied, so the whole session
+  // ends, the newest refresh token and access token included.
+  it('ends the whole session when a used refresh token comes back', async () => {
+    const { client, session } = await signInDemo(backend.url, 'eve');
+    const { data } = await client.auth.refreshSession();
+    const refresh = (token) =>
+      fetch(`${backend.url}/auth/v1/token?grant_type=refresh_token`, {
+        method: 'POST',
+        headers: { apikey: PUBLISHABLE_KEY, 'content-type': 'application/json' },
+        body: JSON.stringify({ refresh_token: token }),
+      });
+    assert.equal((await refresh(session.refresh_token)).status, 400);
+
+    const newest = await refresh(data.session.refresh_token);
+    assert.equal(newest.status, 400);
+    assert.equal((await newest.json()).error_code, 'refresh_token_not_found');
+    const user = await fetch(`${backend.url}/auth/v1/user`, {
+      headers: { apikey: PUBLISHABLE_KEY, authorization: `Bearer ${data.session.access_token}` },
+    });
+    assert.equal(user.status, 403);
+    // Other sessions of the same person stand.
+    const other = await signInDemo(backend.url, 'eve');
+    assert.equal((await other.client.auth.getUser()).error, null);
+  });
 });
 
 describe('provider sign-in through the stand-in page', () => {

@@ -152,3 +152,34 @@ describe('access tokens', () => {
     }
   });
 });
+
+// Regression test for #13: a socket joined before the sign-out loses its joins at once.
+describe('signing out', () => {
+  for (const scope of ['global', 'local']) {
+    it(`withdraws the joins at once (scope ${scope})`, async () => {
+      const { client, session } = await signedIn('cara');
+      const topic = `channel:${DEMO.channels.general}`;
+      const channel = client.channel(topic, { config: { private: true } });
+      let onOutcome;
+      const outcome = new Promise((resolve) => (onOutcome = resolve));
+      channel.on('broadcast', { event: '*' }, (msg) => onOutcome(`delivered ${msg.event}`));
+      await new Promise((resolve) =>
+        channel.subscribe((status, err) => {
+          if (status === 'SUBSCRIBED') resolve();
+          // The withdrawal errors the channel; its rejoin is then refused with the reason.
+          if (status === 'CHANNEL_ERROR' && /Unauthorized/.test(err?.message ?? ''))
+            onOutcome(err.message);
+        }),
+      );
+      // Signed out behind the client's back, as a stolen or forgotten socket would be.
+      const out = await fetch(`${backend.url}/auth/v1/logout?scope=${scope}`, {
+        method: 'POST',
+        headers: { apikey: PUBLISHABLE_KEY, authorization: `Bearer ${session.access_token}` },
+      });
+      assert.equal(out.status, 204);
+      await publish(topic, 'message.created', { id: 'after-sign-out' });
+      assert.match(await outcome, /Unauthorized/);
+      await client.removeAllChannels();
+    });
+  }
+});

@@ -210,6 +210,21 @@ describe('sending', () => {
     const members = await people.cara.post(`/channels/${leads}/read`, {});
     assert.equal(members.status, 200);
   });
+
+  // Regression test for #13: a mention gives nothing to someone who can't see the channel's hub.
+  it('neither adds nor notifies a mentioned guest who cannot see the hub', async () => {
+    const res = await send('ann', leads, '@Dan Guest the plans', {
+      mentionUserIds: [DEMO.users.dan.id],
+    });
+    assert.equal(res.status, 200);
+    assert.equal((await people.dan.post(`/channels/${leads}/read`, {})).status, 404);
+    const inbox = await people.dan.get('/notifications');
+    assert.equal(inbox.status, 200);
+    assert.deepEqual(
+      inbox.body.notifications.filter((n) => n.channel_id === leads),
+      [],
+    );
+  });
 });
 
 // One message by id, through the chat service's banner-free path: the table read as Ann.

@@ -53,6 +53,29 @@ describe('client ids', () => {
     assert.equal((await rowsWith(ann, 'client_id', burstId)).length, 1);
     assert.equal((await rowsWith(ann, 'client_id', clientId)).length, 2);
   });
+
+  // Regression test for #13: a client id fetches its message only in that message's channel,
+  // and only for someone who still reads it.
+  it('answers a repeat only where the sender still reads the stored message', async () => {
+    const backend = await startBackend({ port: 0, seed: true });
+    cleanup.push(() => backend.stop());
+    const ann = await person(backend.url, 'ann');
+    const ben = await person(backend.url, 'ben');
+    const { leads } = DEMO.channels;
+    const clientId = uuid();
+    const body = { body: 'for the leads only', clientId, mentionUserIds: [], attachmentIds: [] };
+    const first = await ben.post(`/channels/${leads}/messages`, body);
+    assert.equal(first.status, 200);
+    assert.equal((await ann.post(`/channels/${leads}/members/${ben.id}/remove`)).status, 200);
+
+    const again = await ben.post(`/channels/${leads}/messages`, body);
+    assert.equal(again.status, 404);
+    assert.equal(again.body.message, undefined);
+    const elsewhere = await ben.post(`/channels/${general}/messages`, body);
+    assert.equal(elsewhere.status, 409);
+    assert.equal(elsewhere.body.message, undefined);
+    assert.equal((await rowsWith(ann, 'client_id', clientId)).length, 1);
+  });
 });
 
 describe('a restart under load', () => {

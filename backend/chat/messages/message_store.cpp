@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "backend/db/migrations.hpp"
+#include "backend/db/read_access.hpp"
 #include "backend/util/crypto.hpp"
 #include "chat/rules/attachment_rules.hpp"
 #include "chat/rules/channel_rules.hpp"
 #include "chat/rules/message_rules.hpp"
+#include "chat/service/access.hpp"
 
 namespace banterly::chat::messages {
 
@@ -17,18 +19,6 @@ using db::Value;
 using nlohmann::json;
 
 namespace {
-
-// The channels person ?1 may read; the same rule as table reads and topic joins.
-constexpr std::string_view kReadable = R"sql(
-  SELECT c.id FROM channel c
-  JOIN space_member sm ON sm.space_id = c.space_id AND sm.user_id = ?1
-  LEFT JOIN hub h ON h.id = c.hub_id
-  WHERE (c.kind IN ('private', 'dm')
-         AND EXISTS (SELECT 1 FROM channel_member cm WHERE cm.channel_id = c.id AND cm.user_id = ?1))
-     OR (c.kind = 'public'
-         AND ((sm.role <> 'guest' AND (h.id IS NULL OR h.visibility = 'public'))
-              OR (h.id IS NOT NULL AND EXISTS (SELECT 1 FROM hub_member hm
-                                               WHERE hm.hub_id = h.id AND hm.user_id = ?1)))))sql";
 
 constexpr std::string_view kMessageColumns =
     "id, channel_id, user_id, body, emphasis, parent_id, reply_count, last_reply_at, "
@@ -140,18 +130,7 @@ bool MessageStore::can_read(const std::string& channel_id, const std::string& us
 
 std::vector<std::string> MessageStore::readers(const std::string& channel_id) {
   std::lock_guard lock(mutex_);
-  auto s = db_.prepare(R"sql(
-    SELECT sm.user_id FROM channel c
-    JOIN space_member sm ON sm.space_id = c.space_id
-    LEFT JOIN hub h ON h.id = c.hub_id
-    WHERE c.id = ?1 AND (
-      (c.kind IN ('private', 'dm') AND EXISTS (SELECT 1 FROM channel_member cm
-                                              WHERE cm.channel_id = c.id AND cm.user_id = sm.user_id))
-      OR (c.kind = 'public'
-          AND ((sm.role <> 'guest' AND (h.id IS NULL OR h.visibility = 'public'))
-               OR (h.id IS NOT NULL AND EXISTS (SELECT 1 FROM hub_member hm
-                                                WHERE hm.hub_id = h.id AND hm.user_id = sm.user_id)))))
-    ORDER BY sm.user_id)sql");
+  auto s = db_.prepare(db::channel_readers_sql() + " ORDER BY sm.user_id");
   s.bind_all({channel_id});
   std::vector<std::string> out;
   while (s.step()) out.push_back(s.text(0));
@@ -217,18 +196,25 @@ rules::Checked<SendOutcome> MessageStore::send(const NewMessage& m) {
 
 rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
   SendOutcome out;
-  auto find_existing = [&]() -> std::optional<std::string> {
+  auto find_existing = [&]() -> std::optional<std::pair<std::string, std::string>> {
     if (!m.client_id) return std::nullopt;
-    auto s = db_.prepare("SELECT id FROM message WHERE user_id = ?1 AND client_id = ?2");
+    auto s =
+        db_.prepare("SELECT id, channel_id FROM message WHERE user_id = ?1 AND client_id = ?2");
     s.bind_all({m.user_id, *m.client_id});
     if (!s.step()) return std::nullopt;
-    return s.text(0);
+    return std::pair{s.text(0), s.text(1)};
   };
-  // A retry of a stored message gets that message back, whatever changed since.
-  if (auto existing = find_existing()) {
-    out.message = message_locked(*existing);
+  // A retry of a stored message gets that message back, but only in its own channel (which the
+  // caller was found to read): the client id must not fetch a message from anywhere else.
+  auto repeat =
+      [&](const std::pair<std::string, std::string>& existing) -> rules::Checked<SendOutcome> {
+    if (existing.second != m.channel_id) {
+      return rules::conflict("This clientId was already used for another message.");
+    }
+    out.message = message_locked(existing.first);
     return out;
-  }
+  };
+  if (auto existing = find_existing()) return repeat(*existing);
   auto ch = db_.prepare("SELECT space_id, kind, name FROM channel WHERE id = ?1");
   ch.bind_all({m.channel_id});
   if (!ch.step()) return rules::not_found("This channel no longer exists.");
@@ -256,8 +242,7 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
   ins.run();
   if (db_.changes() == 0) {
     // The unique (author, client id) pair is the final word on duplicates.
-    out.message = message_locked(*find_existing());
-    return out;
+    return repeat(*find_existing());
   }
   out.created = true;
 
@@ -282,14 +267,10 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
         .run();
     if (u == m.user_id) continue;
     mentioned.push_back(u);
-    if (kind == "private") {
-      // Mentioned outsiders of a private channel are added to it ("Add and send").
-      db_.prepare(
-             "INSERT INTO channel_member (channel_id, user_id, joined_at) VALUES (?1, ?2, ?3) "
-             "ON CONFLICT DO NOTHING")
-          .bind_all({m.channel_id, u, m.created_at})
-          .run();
-      if (db_.changes() == 1) out.added_to_channel.push_back(u);
+    // Mentioned outsiders of a private channel are added to it ("Add and send"), under the same
+    // rule as any other addition: someone who can't see its hub is mentioned and gets nothing.
+    if (kind == "private" && add_channel_member(db_, m.channel_id, u, m.created_at)) {
+      out.added_to_channel.push_back(u);
     }
   }
 
@@ -355,7 +336,7 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
     auto check = db_.prepare(
         "SELECT (SELECT notify_level FROM channel_member WHERE channel_id = ?2 AND user_id = ?1), "
         "?2 IN (" +
-        std::string(kReadable) +
+        db::readable_channels_sql() +
         "), u.email, coalesce(p.email_mentions, 1), coalesce(p.email_dms, 1) "
         "FROM app_user u LEFT JOIN preference p ON p.user_id = u.id WHERE u.id = ?1");
     check.bind_all({r.user_id, m.channel_id});
@@ -690,7 +671,7 @@ json MessageStore::notifications(const std::string& user_id,
       "JOIN channel c ON c.id = n.channel_id LEFT JOIN message m ON m.id = n.message_id "
       "LEFT JOIN app_user u ON u.id = n.actor_id "
       "WHERE n.user_id = ?1 AND n.channel_id IN (" +
-      std::string(kReadable) +
+      db::readable_channels_sql() +
       ") AND (?2 IS NULL OR n.created_at < ?2 OR (n.created_at = ?2 AND n.id < ?3)) "
       "ORDER BY n.created_at DESC, n.id DESC LIMIT ?4");
   s.bind_all({user_id, cursor ? Value{cursor->first} : Value{nullptr},
@@ -729,7 +710,7 @@ std::int64_t MessageStore::unread_notifications(const std::string& user_id) {
   auto s = db_.prepare(
       "SELECT count(*) FROM notification WHERE user_id = ?1 AND read_at IS NULL "
       "AND channel_id IN (" +
-      std::string(kReadable) + ")");
+      db::readable_channels_sql() + ")");
   s.bind_all({user_id});
   s.step();
   return s.integer(0);
@@ -773,7 +754,8 @@ std::vector<Email> MessageStore::take_digests(const std::string& now, const std:
         "SELECT n.kind, coalesce(u.full_name, 'Someone'), coalesce(c.name, ''), c.kind "
         "FROM notification n JOIN channel c ON c.id = n.channel_id "
         "LEFT JOIN app_user u ON u.id = n.actor_id WHERE n.user_id = ?1 AND n.read_at IS NULL "
-        "AND n.digested_at IS NULL ORDER BY n.created_at");
+        "AND n.digested_at IS NULL AND n.channel_id IN (" +
+        db::readable_channels_sql() + ") ORDER BY n.created_at");
     items.bind_all({user});
     std::string body = "While you were away:\r\n\r\n";
     int count = 0;
@@ -787,12 +769,14 @@ std::vector<Email> MessageStore::take_digests(const std::string& now, const std:
               "\r\n";
     }
     body += "\r\nOpen Banterly to catch up.\r\n";
-    out.push_back({email, std::to_string(count) + " unread in Banterly", body});
+    // Notifications of channels the person can no longer read are dropped, not sent.
     db_.prepare(
            "UPDATE notification SET digested_at = ?2 WHERE user_id = ?1 AND read_at IS NULL "
            "AND digested_at IS NULL")
         .bind_all({user, now})
         .run();
+    if (count == 0) continue;
+    out.push_back({email, std::to_string(count) + " unread in Banterly", body});
     db_.prepare(
            "INSERT INTO preference (user_id, last_digest_at) VALUES (?1, ?2) "
            "ON CONFLICT (user_id) DO UPDATE SET last_digest_at = ?2")

@@ -90,8 +90,10 @@ class MessageStore {
   nlohmann::json message(const std::string& id);
 
   /// Stores a message with its mentions, files, notifications and counters, or, when the
-  /// author already used its client id, returns that message unchanged. Refuses unknown or
-  /// foreign uploads and a root that is not a top-level message of the channel.
+  /// author already used its client id in this channel, returns that message unchanged (in
+  /// another channel the client id is refused). Refuses unknown or foreign uploads and a root
+  /// that is not a top-level message of the channel. Mentioned people who may become members of
+  /// a private channel are added to it; only its readers are notified.
   rules::Checked<SendOutcome> send(const NewMessage& m);
 
   /// Replaces a message's body and mentions; yields the stored message.

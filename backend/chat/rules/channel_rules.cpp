@@ -20,6 +20,12 @@ bool can_read_channel(std::optional<Role> person, const ChannelView& channel) {
   return channel.kind == ChannelKind::Public || member;
 }
 
+bool may_become_member(std::optional<Role> person, ChannelKind kind,
+                       const std::optional<HubView>& hub) {
+  if (!person) return false;
+  return kind == ChannelKind::Direct || sees_channel_hub(*person, hub);
+}
+
 Verdict check_channel_access(std::optional<Role> actor, const ChannelView& channel) {
   if (can_read_channel(actor, channel)) return Verdict::allow();
   return not_found("This conversation isn't available.");
@@ -52,7 +58,7 @@ Verdict can_add_channel_member(const ChannelAddition& a) {
   if (a.actor_membership != Membership::Member && !joining_public) {
     return forbidden("Only people in this channel can add people to it.");
   }
-  if (!sees_channel_hub(a.target_role, a.target_hub)) {
+  if (!may_become_member(a.target_role, a.kind, a.target_hub)) {
     return conflict("Add them to this channel's hub first.");
   }
   return Verdict::allow();

@@ -36,6 +36,12 @@ Verdict can_change_channel_settings(Membership actor);
 /// A notification level: "all", "mentions" or "none".
 Checked<std::string> check_notify_level(std::string_view level);
 
+/// Who may become a member of a channel, on every path that adds one (the members call,
+/// mentions, joining a space, opening a direct conversation): a person of the space who sees the
+/// channel's hub. Direct conversations take people of the space; which two is the caller's part.
+bool may_become_member(std::optional<Role> person, ChannelKind kind,
+                       const std::optional<HubView>& hub);
+
 /// Adding a person to a channel (or joining a public one oneself).
 struct ChannelAddition {
   ChannelKind kind = ChannelKind::Public;

@@ -99,4 +99,21 @@ ChannelFacts require_readable_channel(db::Database& db, const std::string& chann
   return std::move(*facts);
 }
 
+bool may_become_member(db::Database& db, const std::string& channel_id,
+                       const std::string& user_id) {
+  auto facts = channel_facts(db, channel_id, user_id);
+  return facts && rules::may_become_member(facts->role, facts->view.kind, facts->view.hub);
+}
+
+bool add_channel_member(db::Database& db, const std::string& channel_id, const std::string& user_id,
+                        const std::string& at) {
+  if (!may_become_member(db, channel_id, user_id)) return false;
+  db.prepare(
+        "INSERT OR IGNORE INTO channel_member (channel_id, user_id, joined_at) "
+        "VALUES (?1, ?2, ?3)")
+      .bind_all({channel_id, user_id, at})
+      .run();
+  return db.changes() == 1;
+}
+
 }  // namespace banterly::chat

@@ -65,4 +65,13 @@ std::optional<ChannelFacts> channel_facts(db::Database& db, const std::string& c
 ChannelFacts require_readable_channel(db::Database& db, const std::string& channel_id,
                                       const std::string& user_id);
 
+/// Whether the person may become a member of the channel (the one rule of every path that adds
+/// someone, `rules::may_become_member`).
+bool may_become_member(db::Database& db, const std::string& channel_id, const std::string& user_id);
+
+/// Adds the person to the channel if they may become a member; true when they were added now
+/// (false when not allowed or already in it).
+bool add_channel_member(db::Database& db, const std::string& channel_id, const std::string& user_id,
+                        const std::string& at);
+
 }  // namespace banterly::chat

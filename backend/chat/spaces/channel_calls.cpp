@@ -21,15 +21,6 @@ using rules::Subject;
 
 namespace {
 
-void add_channel_member(db::Database& db, const std::string& channel_id,
-                        const std::string& user_id) {
-  db.prepare(
-        "INSERT OR IGNORE INTO channel_member (channel_id, user_id, joined_at) "
-        "VALUES (?1, ?2, ?3)")
-      .bind_all({channel_id, user_id, format_iso(now_ms())})
-      .run();
-}
-
 json channel_answer(db::Database& db, Call& call, const std::string& channel_id) {
   return {{"channel", *channel_json(db, call.services(), channel_id, call.caller())}};
 }
@@ -80,7 +71,7 @@ void register_channel_calls(ChatRoutes& routes) {
           .bind_all({id, space_id, hub_id, is_private ? "private" : "public", name, db::opt(topic),
                      call.caller(), format_iso(now_ms())})
           .run();
-      add_channel_member(db, id, call.caller());
+      add_channel_member(db, id, call.caller(), format_iso(now_ms()));
       call.structure_changed(space_id);
       return channel_answer(db, call, id);
     });
@@ -108,8 +99,9 @@ void register_channel_calls(ChatRoutes& routes) {
             .bind_all({*id, space_id, space_id + ":" + low + ":" + high, call.caller(),
                        format_iso(now_ms())})
             .run();
-        add_channel_member(db, *id, call.caller());
-        add_channel_member(db, *id, user_id);
+        const auto now = format_iso(now_ms());
+        add_channel_member(db, *id, call.caller(), now);
+        add_channel_member(db, *id, user_id, now);
         call.structure_changed(space_id, {call.caller(), user_id});
       }
       return channel_answer(db, call, *id);
@@ -237,7 +229,7 @@ void register_channel_calls(ChatRoutes& routes) {
       addition.target_hub = theirs->view.hub;
       addition.target_membership = theirs->view.membership;
       require(rules::can_add_channel_member(addition));
-      add_channel_member(db, channel_id, user_id);
+      add_channel_member(db, channel_id, user_id, format_iso(now_ms()));
       call.broadcast("user:" + user_id, "structure");
       return json{{"ok", true}};
     });

@@ -1,6 +1,9 @@
 #include "chat/spaces/membership.hpp"
 
+#include <optional>
+
 #include "backend/util/time.hpp"
+#include "chat/service/access.hpp"
 
 namespace banterly::chat {
 
@@ -13,15 +16,17 @@ bool join_space(db::Database& db, const std::string& space_id, const std::string
       .bind_all({space_id, user_id, role, now})
       .run();
   if (db.changes() == 0) return false;
-  if (role != "guest") {
-    db.prepare(R"sql(
-      INSERT OR IGNORE INTO channel_member (channel_id, user_id, joined_at)
-      SELECT c.id, ?2, ?3 FROM channel c JOIN hub h ON h.id = c.hub_id
+  // The first public channel of a public hub, for whoever may become its member.
+  std::optional<std::string> first;
+  {
+    auto s = db.prepare(R"sql(
+      SELECT c.id FROM channel c JOIN hub h ON h.id = c.hub_id
       WHERE c.space_id = ?1 AND c.kind = 'public' AND h.visibility = 'public'
-      ORDER BY c.created_at, c.id LIMIT 1)sql")
-        .bind_all({space_id, user_id, now})
-        .run();
+      ORDER BY c.created_at, c.id LIMIT 1)sql");
+    s.bind_all({space_id});
+    if (s.step()) first = s.text(0);
   }
+  if (first) add_channel_member(db, *first, user_id, now);
   return true;
 }
 

@@ -57,6 +57,10 @@ class SharedState final : public realtime::Publisher {
   void publish(const std::string& topic, const std::string& event,
                const nlohmann::json& payload) override;
 
+  /// Ends, at once, realtime access that rests on sessions of `user_id` that have ended (sign-out,
+  /// a reused refresh token, a new password): joins made with their tokens are withdrawn.
+  void sessions_ended(const std::string& user_id);
+
   /// Starts a graceful stop: idle connections close, busy ones close after their answer.
   void shutdown();
   bool stopping() const { return stopping_; }

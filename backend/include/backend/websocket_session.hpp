@@ -29,6 +29,9 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   /// Queues a broadcast for `topic` ("channel:{id}") if this connection joined it and may still.
   void deliver(const std::string& topic, const std::string& event, const nlohmann::json& payload);
 
+  /// Withdraws this connection's joins that rest on sessions of `user_id` that have ended.
+  void end_ended_sessions(const std::string& user_id);
+
   /// Closes the connection (server shutdown).
   void stop();
 
@@ -36,6 +39,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   struct Join {
     std::optional<std::string> join_ref;
     std::string user_id;
+    std::string session_id;  ///< the sign-in session whose token authorised the join
     std::int64_t expires_at_s = 0;
   };
 

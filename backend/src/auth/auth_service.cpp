@@ -296,6 +296,9 @@ http::Response AuthService::refresh_grant(const json& body) {
                       "Invalid Refresh Token: Refresh Token Not Found");
   }
   if (record->revoked || !store_.revoke_refresh_token(hash)) {
+    // A used token coming back means two holders: the session can't tell the thief from the
+    // owner, so it ends, and the owner signs in again.
+    end_sessions(record->user_id, record->session_id, db::SignOutScope::Local);
     return auth_error(bhttp::status::bad_request, "refresh_token_already_used",
                       "Invalid Refresh Token: Already Used");
   }
@@ -343,6 +346,12 @@ http::Response AuthService::get_user(http::RequestContext& ctx) {
   return auth_json(TokenService::user_json(*user));
 }
 
+void AuthService::end_sessions(const std::string& user_id, const std::string& session_id,
+                               db::SignOutScope scope) {
+  store_.end_sessions(user_id, session_id, scope);
+  if (on_sessions_ended_) on_sessions_ended_(user_id);
+}
+
 http::Response AuthService::logout(http::RequestContext& ctx) {
   auto scope_text = param(ctx.query, "scope").value_or("global");
   db::SignOutScope scope;
@@ -356,7 +365,7 @@ http::Response AuthService::logout(http::RequestContext& ctx) {
     return auth_error(bhttp::status::bad_request, "validation_failed",
                       "Unsupported logout scope \"" + scope_text + "\"");
   }
-  store_.end_sessions(ctx.user->id, ctx.user->session_id, scope);
+  end_sessions(ctx.user->id, ctx.user->session_id, scope);
   http::Response res{bhttp::status::no_content, 11};
   return res;
 }
@@ -549,7 +558,7 @@ http::Response AuthService::finish_recovery(const std::string& token, const std:
   }
   store_.set_password(*user_id, *hash, format_iso(now_ms()));
   // Whoever knew the old password is signed out everywhere.
-  store_.end_sessions(*user_id, "", db::SignOutScope::Global);
+  end_sessions(*user_id, "", db::SignOutScope::Global);
   return http::html_response(bhttp::status::ok, page("Password saved",
                                                      "<h1>Your new password is saved</h1>"
                                                      "<p>Go back to the app and sign in.</p>"));

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "backend/db/migrations.hpp"
+#include "backend/db/read_access.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
 
@@ -14,26 +15,6 @@ using hearthkit::Result;
 using nlohmann::json;
 
 namespace {
-
-// The channels user ?1 may read; the same rule as chat::rules::can_read_channel. A person of the
-// space reads a channel only when they see its hub (guests: only hubs they were added to; others:
-// public hubs and the private hubs they were added to; a channel without a hub: non-guests), and
-// private channels only as their members. Direct conversations are read by their two members.
-constexpr std::string_view kReadableChannels = R"sql(
-  SELECT c.id FROM channel c
-  JOIN space_member sm ON sm.space_id = c.space_id AND sm.user_id = ?1
-  LEFT JOIN hub h ON h.id = c.hub_id
-  WHERE CASE
-    WHEN c.kind = 'dm' THEN
-      EXISTS (SELECT 1 FROM channel_member cm WHERE cm.channel_id = c.id AND cm.user_id = ?1)
-    ELSE
-      (CASE WHEN h.id IS NULL THEN sm.role <> 'guest'
-            ELSE (h.visibility = 'public' AND sm.role <> 'guest')
-                 OR EXISTS (SELECT 1 FROM hub_member hm WHERE hm.hub_id = h.id AND hm.user_id = ?1)
-       END)
-      AND (c.kind = 'public'
-           OR EXISTS (SELECT 1 FROM channel_member cm WHERE cm.channel_id = c.id AND cm.user_id = ?1))
-  END)sql";
 
 enum class ColumnType { Text, Integer, JsonText };
 
@@ -446,7 +427,7 @@ std::optional<std::string> SqliteStore::take_one_time_token(const std::string& t
 
 bool SqliteStore::can_read_channel(const std::string& user_id, const std::string& channel_id) {
   std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT 1 WHERE ?2 IN (" + std::string(kReadableChannels) + ")");
+  auto s = db_.prepare("SELECT 1 WHERE ?2 IN (" + readable_channels_sql() + ")");
   s.bind_all({user_id, channel_id});
   return s.step();
 }
@@ -499,7 +480,7 @@ Result<json> SqliteStore::read_messages(const rest::TableQuery& q, const std::st
   b.placeholder(user_id);
   b.sql = "SELECT m.id";
   for (const auto* c : columns) b.sql += std::string(", m.") + c->name;
-  b.sql += " FROM message m WHERE m.channel_id IN (" + std::string(kReadableChannels) + ")";
+  b.sql += " FROM message m WHERE m.channel_id IN (" + readable_channels_sql() + ")";
   auto where = condition_sql(q.where, b);
   if (!where) return where.error();
   b.sql += " AND " + *where;
@@ -564,7 +545,7 @@ json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_i
       "m.rowid, m.body FROM message m JOIN channel c ON c.id = m.channel_id "
       "JOIN app_user u ON u.id = m.user_id "
       "WHERE c.space_id = ?2 AND m.deleted_at IS NULL AND m.channel_id IN (" +
-      std::string(kReadableChannels) +
+      readable_channels_sql() +
       ") AND (m.rowid IN (SELECT rowid FROM message_fts WHERE message_fts MATCH ?3) "
       "  OR EXISTS (SELECT 1 FROM message_attachment a WHERE a.message_id = m.id AND a.rowid IN "
       "    (SELECT rowid FROM attachment_fts WHERE attachment_fts MATCH ?3))) "

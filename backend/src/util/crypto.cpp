@@ -16,7 +16,8 @@ std::string base64url_encode(std::string_view bytes) {
 }
 
 bool base64url_decode(std::string_view text, std::string& out) {
-  while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+  // Only the one canonical spelling is accepted, so a signed value can't be varied (padding or
+  // stray low bits in the last character) and still pass.
   out.assign(text.size() * 3 / 4 + 3, '\0');
   std::size_t len = 0;
   const char* end = nullptr;
@@ -27,7 +28,7 @@ bool base64url_decode(std::string_view text, std::string& out) {
     return false;
   }
   out.resize(len);
-  return true;
+  return base64url_encode(out) == text;
 }
 
 std::string random_bytes(std::size_t n) {

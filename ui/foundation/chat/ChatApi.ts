@@ -13,6 +13,9 @@ export interface ChatApiConfig {
   fetch?: typeof fetch;
 }
 
+/** The two calls the typed endpoints need, so that screens and tests may hand any such client. */
+export type ChatCalls = Pick<ChatApi, 'get' | 'post'>;
+
 /** The text for a request that got no response. */
 export const unreachableText = "Can't reach Banterly. Check your connection and try again.";
 

@@ -1,22 +1,22 @@
-import { useParams } from 'react-router';
-import { ChannelView } from '../../messages/channel/ChannelView';
-import { PageHeader } from '../shell/PageHeader';
-import { channelInText } from '../space/rules/channelLabel';
-import { useSpace } from '../space/useSpace';
+import { lazy, Suspense } from 'react';
+import { Spinner } from '../shared/Spinner';
 
-/** The channel route: a header with the channel's name above its timeline and composer. */
+// The channel screen loads with its route, so that the first screen stays small.
+const ChannelScreen = lazy(async () => ({
+  default: (await import('../../messages/channel/ChannelScreen')).ChannelScreen,
+}));
+
+/** The channel route: the channel screen, loaded on first use. */
 export function ChannelRoute() {
-  const { channelId = '' } = useParams();
-  const { channels } = useSpace();
-  const channel = channels.find((candidate) => candidate.id === channelId);
   return (
-    <div className="flex h-full min-h-0 flex-1 flex-col">
-      <PageHeader
-        title={channel ? channelInText(channel) : ''}
-        subtitle={channel?.topic ?? undefined}
-      />
-      {/* Keyed by channel, so that switching channels starts a fresh timeline and composer. */}
-      <ChannelView key={channelId} channelId={channelId} />
-    </div>
+    <Suspense
+      fallback={
+        <div className="flex flex-1 items-center justify-center">
+          <Spinner size={24} label="Loading messages" />
+        </div>
+      }
+    >
+      <ChannelScreen />
+    </Suspense>
   );
 }

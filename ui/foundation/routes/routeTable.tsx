@@ -5,18 +5,12 @@ import { PendingPage } from './PendingPage';
 import { SpaceIndex } from './SpaceIndex';
 import { SpaceRoute } from './SpaceRoute';
 import { SpacesScreen } from '../spaces/SpacesScreen';
+import { spaceRoutes } from '../../spaces/spaceRoutes';
 
 const pages: [path: string, title: string][] = [
   ['search', 'Search'],
   ['thread/:messageId', 'Thread'],
-  ['new-channel', 'New channel'],
-  ['new-conversation', 'New message'],
   ['notifications', 'Notifications'],
-  ['settings', 'Space settings'],
-  ['hubs', 'Hubs'],
-  ['hubs/new', 'New hub'],
-  ['hubs/:hubId', 'Hub settings'],
-  ['people', 'People'],
 ];
 
 /** Every route of a signed-in session. */
@@ -29,6 +23,7 @@ export const routeTable: RouteObject[] = [
       { index: true, element: <SpaceIndex /> },
       { path: 'c/:channelId', element: <ChannelRoute /> },
       { path: 'you', element: <YouPage /> },
+      ...spaceRoutes,
       ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
   },

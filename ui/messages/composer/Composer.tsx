@@ -9,6 +9,7 @@ import { needsPreview } from '../format/needsPreview';
 import { PersonAvatar } from '../timeline/PersonAvatar';
 import { useTimelineServices } from '../timeline/TimelineServicesContext';
 import type { Message, MessageDraft } from '../timeline/types';
+import type { ScheduledMessage } from '../../foundation/chat/records';
 import { replaceEmojiShortcode, type TextAndCaret } from './emojiReplace';
 import { GifPicker } from './GifPicker';
 import { htmlToMessageText } from './htmlToMessageText';
@@ -30,6 +31,10 @@ import {
   pickPerson,
 } from './suggestions';
 import { TagConfirmDialog, type TagChoice } from './TagConfirmDialog';
+import { appendLine, scheduledText } from '../scheduling/scheduledList';
+import { ScheduleButton } from '../scheduling/ScheduleButton';
+import { ScheduledBar } from '../scheduling/ScheduledBar';
+import { useScheduledMessages } from '../scheduling/useScheduledMessages';
 import { withGif, withPaste, withQuote } from './textEdits';
 
 /** A message being edited in the composer, with the actions that end the edit. */
@@ -76,6 +81,7 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
   const wantedCaret = useRef<number | null>(null);
   const stash = useRef<string | null>(null);
   const editing = props.editing ?? null;
+  const scheduling = useScheduledMessages(props.channelId, props.inThread ? props.parentId : null);
 
   /** Sets the text and the caret the field should show once it is drawn. */
   function apply(value: TextAndCaret) {
@@ -227,6 +233,29 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
     apply({ text: '', caret: 0 });
   }
 
+  /** Puts text back after the draft (on a new line), with the caret at its end. */
+  function putBack(addition: string) {
+    setText((draft) => {
+      const next = appendLine(draft, addition).slice(0, Limits.messageBody);
+      wantedCaret.current = next.length;
+      return next;
+    });
+    field.current?.focus();
+  }
+
+  async function scheduleAt(time: Date) {
+    const body = text.trim();
+    if (!body || editing) return;
+    const ids = await checkMentions(body);
+    if (ids === 'no') return;
+    apply({ text: '', caret: 0 });
+    if (!(await scheduling.schedule(body, ids, time))) putBack(body);
+  }
+
+  async function editScheduled(entry: ScheduledMessage) {
+    if (await scheduling.remove(entry.id)) putBack(scheduledText(entry));
+  }
+
   function onKeyDown(event: KeyboardEvent<HTMLTextAreaElement>) {
     const composing = event.nativeEvent.isComposing;
     if (active.count > 0 && !composing) {
@@ -355,6 +384,21 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           {notice}
         </p>
       )}
+      {scheduling.error && (
+        <div role="alert" className="mb-1 flex items-center gap-3 text-sm text-danger-600">
+          <span className="flex-1">{scheduling.error}</span>
+          <button type="button" onClick={scheduling.clearError} className="font-semibold underline">
+            Dismiss
+          </button>
+        </div>
+      )}
+      {!editing && (
+        <ScheduledBar
+          scheduled={scheduling.scheduled}
+          onEdit={(entry) => void editScheduled(entry)}
+          onDelete={(entry) => void scheduling.remove(entry.id)}
+        />
+      )}
       <div className="flex items-end gap-2 rounded-2xl border border-neutral-300 px-3 py-2">
         <textarea
           ref={field}
@@ -388,6 +432,13 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           >
             GIF
           </button>
+        )}
+        {!editing && (
+          <ScheduleButton
+            available={trimmed !== ''}
+            uploadsListed={false}
+            onChoose={(time) => void scheduleAt(time)}
+          />
         )}
         <button
           type="button"

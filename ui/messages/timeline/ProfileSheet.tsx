@@ -2,6 +2,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { errorMessage } from '../../foundation/chat/errorMessage';
+import { openDirectConversation } from '../../foundation/shared/openDirectConversation';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { displayName } from '../../foundation/space/rules/displayName';
 import { roleLabel } from '../../foundation/space/rules/roles';
@@ -31,13 +32,7 @@ export function ProfileSheet(props: {
     setBusy(true);
     setError(null);
     try {
-      const answer = await chat.post<{ channel?: { id?: string } }>(
-        `/spaces/${encodeURIComponent(spaceId)}/dms`,
-        { userId: props.userId },
-      );
-      const channelId = answer?.channel?.id;
-      if (!channelId) throw new Error('');
-      await refresh();
+      const channelId = await openDirectConversation(chat, spaceId, props.userId, refresh);
       props.onClose();
       navigate(`/s/${spaceId}/c/${channelId}`);
     } catch (thrown) {

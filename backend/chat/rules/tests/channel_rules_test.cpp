@@ -56,6 +56,30 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRow{"direct_someone_else", {Dm, Out, std::nullopt}, "NNNN"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Regression test for #13: whoever may become a member reads the channel once in it, and nobody
+// else may become one, whatever the path that adds them.
+TEST(MayBecomeMember, IsExactlyWhoReadsTheChannelAsAMember) {
+  const std::optional<HubView> hubs[] = {std::nullopt, PublicHubOut, PublicHubIn, PrivateHubOut,
+                                         PrivateHubIn};
+  std::vector<std::optional<Role>> people(kRoles.begin(), kRoles.end());
+  people.push_back(std::nullopt);
+  for (auto person : people) {
+    for (auto kind : {Pub, Priv, Dm}) {
+      for (const auto& hub : hubs) {
+        auto view_hub = kind == Dm ? std::nullopt : hub;
+        EXPECT_EQ(may_become_member(person, kind, view_hub),
+                  can_read_channel(person, {kind, In, view_hub}))
+            << (person ? name_of(*person) : "outsider") << " kind " << static_cast<int>(kind);
+      }
+    }
+  }
+  // The members call says why.
+  EXPECT_EQ(
+      status_of(can_add_channel_member(
+          {.kind = Priv, .actor_membership = In, .target_role = G, .target_hub = PublicHubOut})),
+      409);
+}
+
 // The removal rule of the channel details, one row per situation.
 struct RemovalRow {
   const char* name;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "backend/db/sqlite_store.hpp"
+#include "chat/messages/message_store.hpp"
 #include "chat/rules/channel_rules.hpp"
 
 namespace banterly::chat {
@@ -49,6 +51,7 @@ class ReadAccess : public testing::Test {
     store_ = std::make_unique<db::SqliteStore>(dir_.file("t.db"));
     store_->insert_user({"owner", "owner@x.test", {}, {}, {}, "email", {}, {}, {}, "t", "t"});
     store_->insert_space({"s", "S", "forest", std::nullopt, "owner", "t"});
+    store_->insert_space_member("s", "owner", "owner");
   }
 
   // Sets up one standing and yields (person id, channel id).
@@ -82,9 +85,24 @@ class ReadAccess : public testing::Test {
   int next_ = 0;
 };
 
-// The table reads, search and topic joins filter with the store's SQL; the chat calls ask the
-// rules. Both must give the same answer in every standing.
-TEST_F(ReadAccess, StoreFilterAgreesWithTheRulesInEveryStanding) {
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Every query that decides reading, notifying or delivering uses the one SQL definition; the
+// chat calls ask the rules. All must give the same answer in every standing. Each person is
+// mentioned in a message of their channel (someone outside the space can't be), which adds them
+// to a private channel exactly when they may become its member, and has a notification there.
+// Regression test for #13: the message calls' own copies let a member of a private channel read
+// it without seeing its hub, and a mention added people who can't see the hub.
+TEST_F(ReadAccess, EveryQueryAgreesWithTheRulesInEveryStanding) {
+  messages::MessageStore messages(dir_.file("t.db"));
+  struct Case {
+    Standing standing;
+    std::string user, channel;
+    messages::SendOutcome sent;
+  };
+  std::vector<Case> cases;
   for (const char* role : {"owner", "admin", "member", "guest", ""}) {
     for (const char* hub : {"none", "public", "private"}) {
       for (bool in_hub : {false, true}) {
@@ -93,12 +111,76 @@ TEST_F(ReadAccess, StoreFilterAgreesWithTheRulesInEveryStanding) {
           for (bool in_channel : {false, true}) {
             Standing s{role, hub, in_hub, kind, in_channel};
             auto [user, channel] = make(s);
-            SCOPED_TRACE(describe(s));
-            EXPECT_EQ(store_->can_read_channel(user, channel), rules_say(user, channel));
+            std::vector<std::string> mentions;
+            if (*role) mentions.push_back(user);
+            auto sent = messages.send({channel,
+                                       "owner",
+                                       "needle",
+                                       std::nullopt,
+                                       std::nullopt,
+                                       std::nullopt,
+                                       mentions,
+                                       {},
+                                       "2030-01-01T09:00:00.000Z"});
+            ASSERT_TRUE(sent) << describe(s);
+            cases.push_back({s, user, channel, *sent});
           }
         }
       }
     }
+  }
+  // Every person gets a notification of their channel, whether or not the send made one.
+  {
+    db::Database raw(dir_.file("t.db"));
+    for (const auto& c : cases) {
+      raw.prepare(
+             "INSERT INTO notification (id, user_id, kind, space_id, channel_id, message_id, "
+             "actor_id, created_at) SELECT ?1, ?2, 'mention', 's', ?3, ?4, 'owner', ?5 "
+             "WHERE NOT EXISTS (SELECT 1 FROM notification WHERE user_id = ?2)")
+          .bind_all({"n-" + c.user, c.user, c.channel, c.sent.message["id"].get<std::string>(),
+                     "2030-01-01T09:00:00.000Z"})
+          .run();
+    }
+  }
+  std::vector<std::string> digested;
+  for (const auto& e :
+       messages.take_digests("2031-01-01T00:00:00.000Z", "2030-12-31T00:00:00.000Z"))
+    digested.push_back(e.to);
+
+  for (const auto& c : cases) {
+    const auto& user = c.user;
+    const auto& channel = c.channel;
+    SCOPED_TRACE(describe(c.standing));
+    const bool reads = rules_say(user, channel);
+    EXPECT_EQ(store_->can_read_channel(user, channel), reads) << "topic joins";
+
+    rest::TableQuery q;
+    q.columns = {"id"};
+    q.where.children.push_back({rest::Condition::Kind::Leaf, {"channel_id", "eq", {channel}}, {}});
+    auto rows = store_->read_messages(q, user);
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->size(), reads ? 1u : 0u) << "table reads";
+    db::SearchArgs search;
+    search.space_id = "s";
+    search.query = "needle";
+    search.conversation_id = channel;
+    EXPECT_EQ(store_->search_messages(search, user).size(), reads ? 1u : 0u) << "search";
+
+    EXPECT_EQ(contains(messages.readers(channel), user), reads) << "activity events";
+    bool notified = std::any_of(c.sent.notified.begin(), c.sent.notified.end(),
+                                [&](const auto& n) { return n.user_id == user; });
+    EXPECT_EQ(notified, reads) << "notifications of a send";
+    bool emailed = std::any_of(c.sent.emails.begin(), c.sent.emails.end(),
+                               [&](const auto& e) { return e.to == user + "@x.test"; });
+    EXPECT_EQ(emailed, reads) << "e-mails of a send";
+    EXPECT_EQ(contains(c.sent.added_to_channel, user),
+              reads && std::string(c.standing.kind) == "private" && !c.standing.in_channel)
+        << "added by a mention";
+    std::optional<std::pair<std::string, std::string>> next;
+    EXPECT_EQ(messages.notifications(user, std::nullopt, 10, next).size(), reads ? 1u : 0u)
+        << "inbox";
+    EXPECT_EQ(messages.unread_notifications(user), reads ? 1 : 0) << "inbox count";
+    EXPECT_EQ(contains(digested, user + "@x.test"), reads) << "digest";
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "backend/auth/attempt_limiter.hpp"
 #include "backend/auth/token_service.hpp"
@@ -17,6 +18,12 @@ namespace banterly::auth {
 class AuthService {
  public:
   AuthService(const Config& config, db::Store& store, TokenService& tokens);
+
+  /// Called with the user whenever some of their sessions end, so that what those sessions
+  /// opened (realtime joins) ends with them.
+  void on_sessions_ended(std::function<void(const std::string& user_id)> fn) {
+    on_sessions_ended_ = std::move(fn);
+  }
 
   /// Adds the service's routes.
   void register_routes(http::Router& router);
@@ -44,10 +51,13 @@ class AuthService {
   http::Response reset(http::RequestContext& ctx);
   http::Response recovery_page(const std::string& token);
   http::Response recover(http::RequestContext& ctx);
+  void end_sessions(const std::string& user_id, const std::string& session_id,
+                    db::SignOutScope scope);
 
   const Config& config_;
   db::Store& store_;
   TokenService& tokens_;
+  std::function<void(const std::string& user_id)> on_sessions_ended_;
   AttemptLimiter attempts_;
   // Password hashing is slow on purpose; it runs here, never on the request threads.
   WorkPool hashing_;

@@ -176,7 +176,7 @@ class Store {
                                                          const std::string& not_before) = 0;
 
   // Access rules.
-  /// Whether the user may read the channel's messages (see kReadableChannels).
+  /// Whether the user may read the channel's messages (see db/read_access.hpp).
   virtual bool can_read_channel(const std::string& user_id, const std::string& channel_id) = 0;
   /// Whether the user belongs to the space, in any role.
   virtual bool is_space_member(const std::string& user_id, const std::string& space_id) = 0;

@@ -8,7 +8,7 @@ namespace banterly {
 /// Base64url without padding, as JWTs and PKCE use it.
 std::string base64url_encode(std::string_view bytes);
 
-/// Decodes base64url (padding optional); false when the text is not base64url.
+/// Decodes unpadded base64url; false when the text is not its canonical spelling.
 bool base64url_decode(std::string_view text, std::string& out);
 
 /// `n` random bytes from the system generator.

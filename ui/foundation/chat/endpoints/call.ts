@@ -1,14 +1,14 @@
-import type { ChatApi } from '../ChatApi';
+import type { ChatCalls } from '../ChatApi';
 import type { Check } from '../shape';
 
 /** Sends GET `path` and checks the answer. */
-export async function getChecked<T>(api: ChatApi, path: string, check: Check<T>): Promise<T> {
+export async function getChecked<T>(api: ChatCalls, path: string, check: Check<T>): Promise<T> {
   return check(await api.get(path), 'answer');
 }
 
 /** Sends POST `path` with `body` and checks the answer. */
 export async function postChecked<T>(
-  api: ChatApi,
+  api: ChatCalls,
   path: string,
   body: object,
   check: Check<T>,
@@ -18,7 +18,7 @@ export async function postChecked<T>(
 
 /** Sends POST `path` with `body` for calls whose answer the UI ignores. */
 export async function postIgnoringAnswer(
-  api: ChatApi,
+  api: ChatCalls,
   path: string,
   body: object = {},
 ): Promise<void> {

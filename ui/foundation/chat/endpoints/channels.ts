@@ -1,4 +1,4 @@
-import type { ChatApi } from '../ChatApi';
+import type { ChatCalls } from '../ChatApi';
 import type { NotifyLevel, Profile } from '../../space/types';
 import type { Message } from '../records';
 import { bool, list, nullable, record, text } from '../shape';
@@ -19,7 +19,7 @@ export interface OutgoingMessage {
 
 /** POST /channels/{channelId}/messages: stores the message (once per `clientId`) and yields it. */
 export async function sendMessage(
-  api: ChatApi,
+  api: ChatCalls,
   channelId: string,
   message: OutgoingMessage,
 ): Promise<Message> {
@@ -31,7 +31,7 @@ export async function sendMessage(
 
 /** POST /channels/{channelId}/read: marks the channel read (up to `messageId` when given). */
 export function markChannelRead(
-  api: ChatApi,
+  api: ChatCalls,
   channelId: string,
   messageId?: string,
 ): Promise<void> {
@@ -43,13 +43,13 @@ export function markChannelRead(
 }
 
 /** GET /channels/{channelId}/banner: the channel's banner message, or null. */
-export async function getBanner(api: ChatApi, channelId: string): Promise<Message | null> {
+export async function getBanner(api: ChatCalls, channelId: string): Promise<Message | null> {
   const path = `/channels/${segment(channelId)}/banner`;
   return (await getChecked(api, path, record({ message: nullable(messageShape) }))).message;
 }
 
 /** POST /channels/{channelId}/banner/clear. */
-export function clearBanner(api: ChatApi, channelId: string): Promise<void> {
+export function clearBanner(api: ChatCalls, channelId: string): Promise<void> {
   return postIgnoringAnswer(api, `/channels/${segment(channelId)}/banner/clear`);
 }
 
@@ -75,7 +75,7 @@ const panelPage = record({ messages: list(messageShape), hasMore: bool });
 
 /** GET /channels/{channelId}/highlights: highlighted messages, a page at a time. */
 export function listHighlights(
-  api: ChatApi,
+  api: ChatCalls,
   channelId: string,
   cursor?: PanelCursor,
 ): Promise<PanelPage> {
@@ -84,7 +84,7 @@ export function listHighlights(
 
 /** GET /channels/{channelId}/files: messages that carry files, a page at a time. */
 export function listFileMessages(
-  api: ChatApi,
+  api: ChatCalls,
   channelId: string,
   cursor?: PanelCursor,
 ): Promise<PanelPage> {
@@ -92,7 +92,7 @@ export function listFileMessages(
 }
 
 /** POST /channels/{channelId}/topic: sets the topic (trimmed) and yields it as stored. */
-export async function setTopic(api: ChatApi, channelId: string, topic: string): Promise<string> {
+export async function setTopic(api: ChatCalls, channelId: string, topic: string): Promise<string> {
   const path = `/channels/${segment(channelId)}/topic`;
   return (await postChecked(api, path, { topic: topic.trim() }, record({ topic: text }))).topic;
 }
@@ -102,7 +102,7 @@ export type ChannelSetting = { notifyLevel: NotifyLevel } | { hidden: boolean };
 
 /** POST /channels/{channelId}/settings: changes one of the caller's settings of the channel. */
 export function changeChannelSetting(
-  api: ChatApi,
+  api: ChatCalls,
   channelId: string,
   setting: ChannelSetting,
 ): Promise<void> {
@@ -110,12 +110,12 @@ export function changeChannelSetting(
 }
 
 /** POST /channels/{channelId}/leave. */
-export function leaveChannel(api: ChatApi, channelId: string): Promise<void> {
+export function leaveChannel(api: ChatCalls, channelId: string): Promise<void> {
   return postIgnoringAnswer(api, `/channels/${segment(channelId)}/leave`);
 }
 
 /** GET /channels/{channelId}/members: the channel's people. */
-export async function listChannelMembers(api: ChatApi, channelId: string): Promise<Profile[]> {
+export async function listChannelMembers(api: ChatCalls, channelId: string): Promise<Profile[]> {
   const path = `/channels/${segment(channelId)}/members`;
   const answer = await getChecked(
     api,
@@ -126,13 +126,13 @@ export async function listChannelMembers(api: ChatApi, channelId: string): Promi
 }
 
 /** POST /channels/{channelId}/members: adds a person of the space. */
-export function addChannelMember(api: ChatApi, channelId: string, userId: string): Promise<void> {
+export function addChannelMember(api: ChatCalls, channelId: string, userId: string): Promise<void> {
   return postIgnoringAnswer(api, `/channels/${segment(channelId)}/members`, { userId });
 }
 
 /** POST /channels/{channelId}/members/{userId}/remove. */
 export function removeChannelMember(
-  api: ChatApi,
+  api: ChatCalls,
   channelId: string,
   userId: string,
 ): Promise<void> {
@@ -143,6 +143,6 @@ export function removeChannelMember(
 }
 
 /** POST /channels/{channelId}/move: moves the channel to another hub. */
-export function moveChannel(api: ChatApi, channelId: string, hubId: string): Promise<void> {
+export function moveChannel(api: ChatCalls, channelId: string, hubId: string): Promise<void> {
   return postIgnoringAnswer(api, `/channels/${segment(channelId)}/move`, { hubId });
 }

@@ -1,4 +1,4 @@
-import type { ChatApi } from '../ChatApi';
+import type { ChatCalls } from '../ChatApi';
 import type { ScheduledMessage } from '../records';
 import { list, record } from '../shape';
 import { getChecked, postChecked, postIgnoringAnswer, segment } from './call';
@@ -7,7 +7,10 @@ import { scheduledShape } from './recordShapes';
 // The chat service's calls about scheduled messages.
 
 /** GET /channels/{channelId}/scheduled: the caller's scheduled messages of the channel. */
-export async function listScheduled(api: ChatApi, channelId: string): Promise<ScheduledMessage[]> {
+export async function listScheduled(
+  api: ChatCalls,
+  channelId: string,
+): Promise<ScheduledMessage[]> {
   const path = `/channels/${segment(channelId)}/scheduled`;
   return (await getChecked(api, path, record({ scheduled: list(scheduledShape) }))).scheduled;
 }
@@ -24,7 +27,7 @@ export interface NewSchedule {
 
 /** POST /channels/{channelId}/scheduled. */
 export async function scheduleMessage(
-  api: ChatApi,
+  api: ChatCalls,
   channelId: string,
   schedule: NewSchedule,
 ): Promise<ScheduledMessage> {
@@ -35,6 +38,6 @@ export async function scheduleMessage(
 }
 
 /** POST /scheduled/{scheduledId}/delete. */
-export function deleteScheduled(api: ChatApi, scheduledId: string): Promise<void> {
+export function deleteScheduled(api: ChatCalls, scheduledId: string): Promise<void> {
   return postIgnoringAnswer(api, `/scheduled/${segment(scheduledId)}/delete`);
 }

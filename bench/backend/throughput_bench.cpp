@@ -1,0 +1,147 @@
+// Sends/s through the chat service's send call and `message` page reads/s (the timeline's read),
+// with 1, 8 and 32 concurrent keep-alive HTTP clients against a fresh seeded backend. Afterwards
+// the backend is stopped and the stored messages are counted: every acknowledged send must be
+// stored exactly once.
+//
+//   build/bin/bench-backend-throughput [--seconds 5] [--backend PATH] [--threads N]
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "harness.hpp"
+
+using namespace bench;
+
+namespace {
+
+struct Phase {
+  std::string what;
+  int clients = 0;
+  std::int64_t ok = 0, errors = 0;
+  double seconds = 0;
+  Percentiles latency;
+  std::string check;
+};
+
+const std::string kReadTarget =
+    std::string(
+        "/rest/v1/message?select=id,channel_id,user_id,body,emphasis,parent_id,"
+        "reply_count,last_reply_at,recent_reply_user_ids,created_at,edited_at,"
+        "deleted_at,client_id,message_reaction(emoji,user_id),message_attachment(id,"
+        "message_id,channel_id,filename,content_type,size,width,height,"
+        "thumbnail_content_type,thumbnail_size,created_at)&channel_id=eq.") +
+    kGeneral + "&parent_id=is.null&order=created_at.desc,id.desc&limit=50";
+
+// Runs `clients` threads for `seconds`, each calling `one(client, thread, n)` in a loop; one
+// returns whether the answer was the expected one.
+template <class F>
+Phase run_phase(const std::string& what, int clients, double seconds, unsigned short port, F one) {
+  std::vector<std::vector<std::int64_t>> samples(clients);
+  std::vector<std::int64_t> ok(clients), errors(clients);
+  std::atomic<bool> go{false};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < clients; ++t) {
+    threads.emplace_back([&, t] {
+      HttpClient client(port);
+      while (!go) std::this_thread::yield();
+      for (std::int64_t n = 0; !done; ++n) {
+        auto start = Clock::now();
+        bool good = false;
+        try {
+          good = one(client, t, n);
+        } catch (const std::exception&) {
+        }
+        auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        samples[t].push_back(us);
+        (good ? ok[t] : errors[t])++;
+      }
+    });
+  }
+  auto start = Clock::now();
+  go = true;
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  done = true;
+  for (auto& th : threads) th.join();
+  Phase p;
+  p.what = what;
+  p.clients = clients;
+  p.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::vector<std::int64_t> all;
+  for (int t = 0; t < clients; ++t) {
+    p.ok += ok[t];
+    p.errors += errors[t];
+    all.insert(all.end(), samples[t].begin(), samples[t].end());
+  }
+  p.latency = percentiles(std::move(all));
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = static_cast<double>(option(argc, argv, "seconds", 5));
+  const auto binary = text_option(argc, argv, "backend", default_backend_binary(argv[0]));
+  std::vector<std::string> extra;
+  if (auto threads = option(argc, argv, "threads", 0)) {
+    extra = {"--threads", std::to_string(threads)};
+  }
+  std::vector<Phase> phases;
+  try {
+    Backend backend(binary, extra);
+    const auto port = backend.port();
+    std::vector<std::string> tokens;
+    for (const auto& p : readers_of_general()) tokens.push_back(sign_in(port, p.email));
+    const std::string send_target =
+        std::string("/functions/v1/chat/channels/") + kGeneral + "/messages";
+
+    for (int clients : {1, 8, 32}) {
+      auto tag = "bench-" + std::to_string(clients) + "-";
+      phases.push_back(
+          run_phase("send", clients, seconds, port, [&](HttpClient& c, int t, std::int64_t n) {
+            auto id = tag + std::to_string(t) + "-" + std::to_string(n);
+            auto res =
+                c.request(bhttp::verb::post, send_target, tokens[t % tokens.size()],
+                          json{{"body", "Benchmark message " + id}, {"clientId", id}}.dump());
+            return res.result() == bhttp::status::ok && res.body().find(id) != std::string::npos;
+          }));
+    }
+    for (int clients : {1, 8, 32}) {
+      phases.push_back(
+          run_phase("read", clients, seconds, port, [&](HttpClient& c, int t, std::int64_t) {
+            auto res = c.request(bhttp::verb::get, kReadTarget, tokens[t % tokens.size()]);
+            if (res.result() != bhttp::status::ok) return false;
+            auto rows = json::parse(res.body(), nullptr, false);
+            return rows.is_array() && rows.size() == 50;
+          }));
+    }
+    backend.stop();
+    for (auto& p : phases) {
+      if (p.what != "send") {
+        p.check = p.errors == 0 ? "50 rows each" : "WRONG ANSWERS";
+        continue;
+      }
+      auto stored = count_rows(backend.data_dir(),
+                               "SELECT count(*) FROM message WHERE client_id LIKE 'bench-" +
+                                   std::to_string(p.clients) + "-%'");
+      p.check = stored == p.ok ? "stored == acked (" + std::to_string(stored) + ")"
+                               : "MISMATCH: stored " + std::to_string(stored) + ", acked " +
+                                     std::to_string(p.ok);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "bench-backend-throughput: " << e.what() << '\n';
+    return 1;
+  }
+  std::printf("%-5s %7s %9s %9s %8s %8s %8s %8s %6s  %s\n", "what", "clients", "requests", "per s",
+              "p50 ms", "p95 ms", "p99 ms", "max ms", "errors", "check");
+  for (const auto& p : phases) {
+    std::printf("%-5s %7d %9lld %9.0f %8.2f %8.2f %8.2f %8.1f %6lld  %s\n", p.what.c_str(),
+                p.clients, static_cast<long long>(p.ok), static_cast<double>(p.ok) / p.seconds,
+                p.latency.p50, p.latency.p95, p.latency.p99, p.latency.max,
+                static_cast<long long>(p.errors), p.check.c_str());
+  }
+  return 0;
+}
