@@ -127,18 +127,19 @@ void HttpSession::on_read(beast::error_code ec, std::size_t) {
                              "unexpected_failure", "Something went wrong on the server."),
         false);
   }
-  const auto& req = parser_->get();
-  auto answered = std::make_shared<std::atomic<bool>>(false);
-  state_->handle(
-      req, remote_,
-      [self = shared_from_this(), keep_alive = req.keep_alive(), answered](http::Response res) {
-        if (answered->exchange(true)) return;  // one answer per request, whatever went wrong
-        // Answers handed to another thread come back to this connection's strand.
-        net::dispatch(self->stream_.get_executor(),
-                      [self, keep_alive, res = std::move(res)]() mutable {
-                        self->send(std::move(res), keep_alive);
-                      });
+  // The answer is worked out on a request worker (SQL), never on this I/O thread, or handed on
+  // from there to slower work (password hashing); the parser is not touched here until the
+  // answer comes back.
+  state_->run_request([self = shared_from_this()] {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    self->state_->handle(self->parser_->get(), self->remote_, [self, answered](http::Response res) {
+      // One answer per request, whatever went wrong.
+      if (answered->exchange(true)) return;
+      net::post(self->stream_.get_executor(), [self, res = std::move(res)]() mutable {
+        self->send(std::move(res), self->parser_->get().keep_alive());
       });
+    });
+  });
 }
 
 bool HttpSession::try_upgrade() {
