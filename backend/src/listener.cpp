@@ -42,8 +42,9 @@ void Listener::stop() {
 }
 
 void Listener::on_accept(boost::beast::error_code ec, net::ip::tcp::socket socket) {
-  if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
+  // A connection accepted just as the server stops is served like any other, not dropped.
   if (!ec) std::make_shared<HttpSession>(std::move(socket), state_)->run();
+  if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
   run();
 }
 
