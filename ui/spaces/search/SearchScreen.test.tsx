@@ -69,7 +69,7 @@ function renderScreen(q: string, answers: SearchHit[][]) {
 describe('SearchScreen', { timeout: 20000 }, () => {
   it('shows hits with their place, sender, matched files and highlights, and pages on request', async () => {
     const { rpc, user } = renderScreen('budget', [hits(50), hits(1, 'late')]);
-    const list = await screen.findByRole('list', { name: 'Search results' });
+    const list = await screen.findByRole('list', { name: 'Messages found' });
     expect(list.querySelectorAll('li')).toHaveLength(50);
     const first = list.querySelector('button')!;
     expect(first).toHaveTextContent('#general');

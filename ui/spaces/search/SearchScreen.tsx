@@ -117,7 +117,7 @@ export function SearchScreen({ rpc = supabase as unknown as RpcClient }: { rpc?:
             text="Try fewer or different words, or clear a filter."
           />
         ) : (
-          <ul aria-label="Search results" className="-mx-3 flex flex-col">
+          <ul aria-label="Messages found" className="-mx-3 flex flex-col">
             {state.hits.map((hit) => (
               <HitRow
                 key={hit.id}
