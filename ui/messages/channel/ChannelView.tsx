@@ -23,7 +23,12 @@ const jumpNotices = {
  * One channel's timeline and composer, with its notices; build a fresh one per channel (keyed by
  * the channel id) so that nothing of another channel's timeline carries over.
  */
-export function ChannelView(props: { channelId: string; jumpRequest?: FocusRequest | null }) {
+export function ChannelView(props: {
+  channelId: string;
+  jumpRequest?: FocusRequest | null;
+  /** Opens a message's thread (beside the timeline). */
+  onOpenThread?: (messageId: string) => void;
+}) {
   const { channelId } = props;
   const space = useSpace();
   const { session } = useSession();
@@ -156,6 +161,7 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
         }}
         canReact={channel.is_member}
         onRetry={timeline.retry}
+        onOpenThread={props.onOpenThread}
         setMessages={timeline.setMessages}
         focusRequest={focus}
       />

@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type DragEvent,
+  type ReactNode,
+} from 'react';
 import { FlatList, View, type FlatListHandle } from 'react-native-web';
 import { ConfirmDialog } from '../../foundation/shared/ConfirmDialog';
 import { Spinner } from '../../foundation/shared/Spinner';
@@ -6,6 +14,8 @@ import { displayName } from '../../foundation/space/rules/displayName';
 import { useSpace } from '../../foundation/space/useSpace';
 import type { ViewAbilities, Viewer } from '../actions/actionRules';
 import { useMessageActions } from '../actions/useMessageActions';
+import { droppedFiles, carriesFiles } from '../attachments/dropFiles';
+import { useUploadQueue } from '../attachments/useUploadQueue';
 import { Composer, type ComposerSettings } from '../composer/Composer';
 import { defaultGifHost } from '../format/gifAddress';
 import { quoteText } from '../format/quoteText';
@@ -60,6 +70,8 @@ export function ConversationView(props: {
     [members],
   );
   const actions = useMessageActions(props.selfId, props.setMessages);
+  const uploads = useUploadQueue(props.channelId);
+  const [dragging, setDragging] = useState(false);
   const [editing, setEditing] = useState<Message | null>(null);
   const [quote, setQuote] = useState<{ text: string; counter: number } | null>(null);
   const [deleting, setDeleting] = useState<Message | null>(null);
@@ -201,8 +213,40 @@ export function ConversationView(props: {
     />
   );
 
+  const dropTarget = props.composer
+    ? {
+        onDragEnter: (event: DragEvent) => {
+          if (!carriesFiles(event.dataTransfer)) return;
+          event.preventDefault();
+          setDragging(true);
+        },
+        onDragOver: (event: DragEvent) => {
+          if (!carriesFiles(event.dataTransfer)) return;
+          event.preventDefault();
+          event.dataTransfer.dropEffect = 'copy';
+          setDragging(true);
+        },
+        onDragLeave: (event: DragEvent) => {
+          const next = event.relatedTarget as Node | null;
+          if (!next || !event.currentTarget.contains(next)) setDragging(false);
+        },
+        onDrop: (event: DragEvent) => {
+          if (!carriesFiles(event.dataTransfer)) return;
+          event.preventDefault();
+          setDragging(false);
+          const files = droppedFiles(event.dataTransfer);
+          if (files.length > 0) uploads.addFiles(files);
+        },
+      }
+    : {};
+
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
+    <div className="relative flex min-h-0 flex-1 flex-col" {...dropTarget}>
+      {dragging && (
+        <div className="pointer-events-none absolute inset-2 z-30 flex items-center justify-center rounded-2xl border-2 border-dashed border-sky-500 bg-sky-50/90 text-lg font-semibold text-sky-900">
+          Drop files to attach
+        </div>
+      )}
       {props.error && (
         <div role="alert" className="flex items-center gap-3 bg-red-50 px-5 py-2 text-sm">
           <span className="flex-1">{props.error}</span>
@@ -239,6 +283,7 @@ export function ConversationView(props: {
             }
           }
           quoteRequest={quote}
+          uploads={uploads}
         />
       )}
       <ConfirmDialog
