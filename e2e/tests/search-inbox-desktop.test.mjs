@@ -160,8 +160,9 @@ describe('search and the inbox in the desktop app', () => {
       await session.click(Object.values(button)[0]);
       await session.waitFor(async () => (await session.url()).includes(`#/s/${engines.id}/`), {
         message: 'the hit opened',
+        timeout: 15000,
       });
-      assert.ok((await session.url()).includes(`/c/${ids.general}`) || (await session.url()).includes(`/thread/${ids.root}`));
+      assert.ok((await session.url()).includes(`/thread/${ids.root}`), 'the hit opened its thread');
     });
   });
 

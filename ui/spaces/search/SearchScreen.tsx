@@ -11,7 +11,7 @@ import { displayName } from '../../foundation/space/rules/displayName';
 import { DateSheet } from './DateSheet';
 import { FilterChip } from './FilterChip';
 import { HitRow } from './HitRow';
-import { hitOpenPath } from './hitText';
+import { hitThreadPath } from './hitText';
 import { OptionPicker } from './OptionPicker';
 import { conversationOptions, senderOptions } from './pickerOptions';
 import { buildSearch, type ResolvedSearch } from './resolveSearch';
@@ -124,7 +124,7 @@ export function SearchScreen({ rpc = supabase as unknown as RpcClient }: { rpc?:
                 hit={hit}
                 channels={space.channels}
                 members={space.members}
-                onOpen={() => navigate(hitOpenPath(spaceId, hit))}
+                onOpen={() => navigate(hitThreadPath(spaceId, hit))}
               />
             ))}
           </ul>
