@@ -158,7 +158,7 @@ describe('search and the inbox in the desktop app', () => {
         [inThread],
       );
       await session.click(Object.values(button)[0]);
-      await session.waitFor(async () => (await session.url()).includes(`#/s/${engines.id}/`), {
+      await session.waitFor(async () => (await session.url()).includes(`#/s/${engines.id}/thread/${ids.root}`), {
         message: 'the hit opened',
         timeout: 15000,
       });
