@@ -81,6 +81,39 @@ TEST(SqliteStore, ATableReadNamesUnknownColumns) {
   EXPECT_EQ(r.error().message, "column message.password does not exist");
 }
 
+TEST(SqliteStore, StoredAttachmentsCountInTheirSpacesStorage) {
+  TempDir dir;
+  auto file = (dir.path() / "db").string();
+  {
+    SqliteStore store(file);
+    store.insert_user({"u1", "a@example.com", std::nullopt, std::nullopt, std::nullopt, "email",
+                       nlohmann::json::object(), std::nullopt, std::nullopt, "t", "t"});
+    store.insert_space({"s1", "One", "forest", "CODE-1", "u1", "t"});
+    store.insert_space({"s2", "Two", "forest", "CODE-2", "u1", "t"});
+    store.insert_channel(
+        {"c1", "s1", std::nullopt, "dm", std::nullopt, std::nullopt, "k", "u1", "t"});
+    Database(file)
+        .prepare(
+            "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
+            "VALUES ('f1', 'application/pdf', 'plan.pdf', 1200, 't')")
+        .run();
+    AttachmentRecord a{
+        "a1",         std::nullopt, "c1",         "u1",         "plan.pdf", "application/pdf", 1200,
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, "f1",       std::nullopt,      "t"};
+    store.insert_attachment(a);
+    a.id = "a2";
+    a.size = 3000;
+    a.thumbnail_size = 200;
+    store.insert_attachment(a);
+  }
+  Database raw(file);
+  auto s = raw.prepare("SELECT id, storage_bytes FROM space ORDER BY id");
+  ASSERT_TRUE(s.step());
+  EXPECT_EQ(s.integer(1), 1200 + 3000 + 200);
+  ASSERT_TRUE(s.step());
+  EXPECT_EQ(s.integer(1), 0);
+}
+
 TEST(Database, ReusesAStatementWithFreshBindingsAndKeepsNestedOnesApart) {
   TempDir dir;
   Database db((dir.path() / "db").string());
