@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "backend/db/migrations.hpp"
+#include "backend/util/storage_full.hpp"
 
 namespace banterly::db {
 namespace {
@@ -79,6 +80,28 @@ TEST(SqliteStore, ATableReadNamesUnknownColumns) {
   auto r = store.read_messages(q, "u1");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "column message.password does not exist");
+}
+
+// Regression test for #13: a database that cannot grow says so, so the request is answered 507,
+// and what it held is untouched.
+TEST(Database, AFullDatabaseIsStorageFull) {
+  TempDir dir;
+  Database db((dir.path() / "db").string());
+  db.exec("CREATE TABLE t (v TEXT)");
+  db.prepare("INSERT INTO t VALUES ('kept')").run();
+  auto pages = db.prepare("PRAGMA page_count");
+  ASSERT_TRUE(pages.step());
+  db.exec("PRAGMA max_page_count = " + std::to_string(pages.integer(0) + 1));
+  auto insert = [&db] {
+    Transaction tx(db);
+    db.prepare("INSERT INTO t VALUES (?1)").bind_all({std::string(64 * 1024, 'x')}).run();
+    tx.commit();
+  };
+  EXPECT_THROW(insert(), StorageFull);
+  auto rows = db.prepare("SELECT v FROM t");
+  ASSERT_TRUE(rows.step());
+  EXPECT_EQ(rows.text(0), "kept");
+  EXPECT_FALSE(rows.step());
 }
 
 TEST(SqliteStore, StoredAttachmentsCountInTheirSpacesStorage) {
