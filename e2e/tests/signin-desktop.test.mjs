@@ -231,3 +231,42 @@ describe('provider sign-in in the desktop app', () => {
     }
   });
 });
+
+describe('cancelling a provider sign-in', () => {
+  beforeEach(forgetSessions);
+  it('shows the sign-in continuing in the browser, cancels it, and ignores a late answer', async () => {
+    const home = makeHome();
+    const openedUrls = installStandInBrowser(home);
+    const app = await launchApp({ home });
+    try {
+      await screenshotOnFailure(app, 'provider-sign-in-cancel', async () => {
+        const { session } = app;
+        await clickButton(session, 'Continue with Google');
+        await waitForText(session, 'Continue in your browser', { timeout: 15000 });
+        const [authorizeUrl] = await session.waitFor(() => openedUrls().length && openedUrls(), {
+          message: 'the authorisation address in the browser',
+          timeout: 15000,
+        });
+        app.screenshot('provider-sign-in-waiting');
+        await clickButton(session, 'Cancel sign-in');
+        await session.waitFor(
+          () =>
+            session.execute(
+              `return !document.body.innerText.includes('Continue in your browser') &&
+                 [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Continue with Google' && !b.disabled)`,
+            ),
+          { message: 'the form to be usable again' },
+        );
+        const callback = await confirmOnStandInPage(authorizeUrl, {
+          email: uniqueEmail('late'),
+          fullName: 'Late Answer',
+        });
+        const second = await launchAgain([callback], { home });
+        assert.equal(second.code, 0, second.stderr);
+        assert.equal(await onSignInScreen(session), true);
+      });
+    } finally {
+      await app.close();
+    }
+  });
+});
