@@ -5,7 +5,13 @@ import tseslint from 'typescript-eslint';
 
 // Plain .ts modules hold pure logic (parsers, rules, formatters, stores) and stay free of React;
 // components live in .tsx files and hooks in use*.ts files.
-const pureLogic = ['foundation/**/*.ts', 'messages/**/*.ts', 'spaces/**/*.ts', 'design/**/*.ts'];
+const pureLogic = [
+  'app/**/*.ts',
+  'foundation/**/*.ts',
+  'messages/**/*.ts',
+  'spaces/**/*.ts',
+  'design/**/*.ts',
+];
 const notPure = ['**/use*.ts', '**/*Context.ts', '**/*.test.ts', '**/*.d.ts'];
 
 export default tseslint.config(
@@ -42,6 +48,25 @@ export default tseslint.config(
       ],
     },
   },
+  // The foundation is what the other parts stand on; it never reaches up into them. They meet
+  // only in app/ (the entry and the route table). A path that climbs out of foundation/ is
+  // recognised by its depth, since foundation/ has a spaces/ folder of its own.
+  ...[1, 2, 3, 4].map((depth) => ({
+    files: [`foundation/${'*/'.repeat(depth - 1)}*.{ts,tsx}`],
+    rules: {
+      '@typescript-eslint/no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: `^(\\.\\./){${depth}}(messages|spaces|app)(/|$)`,
+              message: 'The foundation does not import from messages/, spaces/ or app/.',
+            },
+          ],
+        },
+      ],
+    },
+  })),
   {
     files: ['vite.config.ts', '**/*.{js,mjs}', '**/*.test.{ts,tsx}', 'test/**'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },

@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { runUpdateCheck } from '../desktop/runUpdateCheck';
+import type { RouteObject } from 'react-router';
 import { RouteGate } from '../routes/RouteGate';
 import { RootAuthProvider } from '../session/RootAuthProvider';
 import { SessionProvider } from '../session/SessionProvider';
@@ -13,7 +14,7 @@ function cancelDefault(event: DragEvent) {
 }
 
 /** The application root: ignores stray file drops and hands the session to the route gate. */
-export function App() {
+export function App({ routes }: { routes: RouteObject[] }) {
   useEffect(() => {
     if (!updateCheckStarted) {
       updateCheckStarted = true;
@@ -30,7 +31,7 @@ export function App() {
   return (
     <SessionProvider auth={supabase.auth}>
       <RootAuthProvider>
-        <RouteGate />
+        <RouteGate routes={routes} />
       </RootAuthProvider>
     </SessionProvider>
   );

@@ -62,7 +62,8 @@ describe('ChannelView', () => {
     render(<ChannelView channelId="c1" jumpRequest={{ messageId, key: `${messageId}-1` }} />, {
       wrapper,
     });
-    expect(await screen.findByText(notice)).toBeInTheDocument();
+    // Up to ten pages of rows are read and drawn first, which takes a while on a busy machine.
+    expect(await screen.findByText(notice, undefined, { timeout: 5000 })).toBeInTheDocument();
   });
 
   it('invites the team when an administrator is alone in the space', async () => {

@@ -1,5 +1,6 @@
 import { Check, Lock, MessageCircle, SendHorizontal } from 'lucide-react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { listChannelMembers } from '../../foundation/chat/endpoints/channels';
 import { Limits } from '../../foundation/shared/Limits';
 import { channelInText } from '../../foundation/space/rules/channelLabel';
 import { displayName } from '../../foundation/space/rules/displayName';
@@ -187,11 +188,8 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
       const ids = mentionedMemberIds(body, members);
       return await confirmTags(ids, channel?.kind ?? null, {
         channelMemberIds: async () => {
-          const answer = await chat.get<{ members?: { user: { id: string } }[] }>(
-            `/channels/${encodeURIComponent(props.channelId)}/members`,
-          );
-          if (!Array.isArray(answer?.members)) throw new Error(checkFailedText);
-          return answer.members.map((member) => member.user.id);
+          const people = await listChannelMembers(chat, props.channelId);
+          return people.map((person) => person.id);
         },
         ask: (texts) =>
           new Promise<TagChoice>((resolve) =>

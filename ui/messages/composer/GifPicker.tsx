@@ -3,7 +3,8 @@ import { useEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../foundation/chat/errorMessage';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { useTimelineServices } from '../timeline/TimelineServicesContext';
-import { appendGifs, gifPageFrom, gifSearchPath, type GifResult } from './gifResults';
+import { searchGifs } from '../../foundation/chat/endpoints/gifs';
+import { appendGifs, type GifResult } from './gifResults';
 
 /** Searches GIFs through the chat service and hands the picked one back. */
 export function GifPicker(props: {
@@ -23,7 +24,7 @@ export function GifPicker(props: {
     const id = ++search.current;
     setLoading(true);
     try {
-      const page = gifPageFrom(await chat.get(gifSearchPath(q, offset)));
+      const page = await searchGifs(chat, q, offset);
       if (id !== search.current) return;
       setGifs((shown) => (append ? appendGifs(shown, page.gifs) : page.gifs));
       setNext(page.next);

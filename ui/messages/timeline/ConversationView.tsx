@@ -1,10 +1,15 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { FlatList, View, type FlatListHandle } from 'react-native-web';
+import { ConfirmDialog } from '../../foundation/shared/ConfirmDialog';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { displayName } from '../../foundation/space/rules/displayName';
 import { useSpace } from '../../foundation/space/useSpace';
+import type { ViewAbilities, Viewer } from '../actions/actionRules';
+import { useMessageActions } from '../actions/useMessageActions';
 import { Composer, type ComposerSettings } from '../composer/Composer';
-import { MessageRow } from './MessageRow';
+import { defaultGifHost } from '../format/gifAddress';
+import { quoteText } from '../format/quoteText';
+import { MessageRow, type RowHandlers } from './MessageRow';
 import { ProfileSheet } from './ProfileSheet';
 import { pendingAuthorName } from './authorNames';
 import { dayLabel, isGroupedWithOlder, rowTime, showsDaySeparator } from './rows';
@@ -42,7 +47,7 @@ export function ConversationView(props: {
   setMessages: (change: (list: Message[]) => Message[]) => void;
   focusRequest?: FocusRequest | null;
 }) {
-  const { spaceId, members } = useSpace();
+  const { spaceId, members, role } = useSpace();
   const list = useRef<FlatListHandle>(null);
   const [profileOf, setProfileOf] = useState<string | null>(null);
   const [focused, setFocused] = useState<string | null>(null);
@@ -53,6 +58,38 @@ export function ConversationView(props: {
   const avatars = useMemo(
     () => new Map(members.map((member) => [member.user.id, member.user.avatar_url])),
     [members],
+  );
+  const actions = useMessageActions(props.selfId, props.setMessages);
+  const [editing, setEditing] = useState<Message | null>(null);
+  const [quote, setQuote] = useState<{ text: string; counter: number } | null>(null);
+  const [deleting, setDeleting] = useState<Message | null>(null);
+  const { onOpenThread } = props;
+  const { toggleReaction, setError: setActionError } = actions;
+  const handlers = useMemo<RowHandlers>(
+    () => ({
+      react: toggleReaction,
+      reply: (messageId) => onOpenThread?.(messageId),
+      quote: (message, authorName) =>
+        setQuote((last) => ({
+          text: quoteText(authorName, message.body, defaultGifHost),
+          counter: (last?.counter ?? 0) + 1,
+        })),
+      edit: (message) => {
+        setActionError(null);
+        setEditing(message);
+      },
+      delete: setDeleting,
+    }),
+    [toggleReaction, onOpenThread, setActionError],
+  );
+  const viewer = useMemo<Viewer>(() => {
+    const roles = new Map(members.map((member) => [member.user.id, member.role]));
+    return { selfId: props.selfId, selfRole: role, roleOf: (id) => roles.get(id) ?? null };
+  }, [members, role, props.selfId]);
+  const hasComposer = props.composer !== null;
+  const abilities = useMemo<ViewAbilities>(
+    () => ({ canReact: props.canReact, opensThreads: Boolean(onOpenThread), hasComposer }),
+    [props.canReact, onOpenThread, hasComposer],
   );
   const rowsRef = useRef(props.rows);
   useEffect(() => {
@@ -155,6 +192,9 @@ export function ConversationView(props: {
             onMentionPress={onMentionPress}
             onRetry={props.onRetry}
             onOpenThread={props.onOpenThread}
+            viewer={viewer}
+            abilities={abilities}
+            handlers={handlers}
           />
         );
       }}
@@ -171,12 +211,44 @@ export function ConversationView(props: {
           </button>
         </div>
       )}
+      {actions.error && (
+        <div role="alert" className="flex items-center gap-3 bg-red-50 px-5 py-2 text-sm">
+          <span className="flex-1">{actions.error}</span>
+          <button
+            type="button"
+            onClick={() => actions.setError(null)}
+            className="font-semibold underline"
+          >
+            Dismiss
+          </button>
+        </div>
+      )}
       {props.aboveList}
       {content}
       {props.aboveComposer}
       {props.composer && (
-        <Composer {...props.composer} channelId={props.channelId} selfId={props.selfId} />
+        <Composer
+          {...props.composer}
+          channelId={props.channelId}
+          selfId={props.selfId}
+          editing={
+            editing && {
+              message: editing,
+              onCancel: () => setEditing(null),
+              onSubmit: actions.edit,
+            }
+          }
+          quoteRequest={quote}
+        />
       )}
+      <ConfirmDialog
+        open={deleting !== null}
+        onOpenChange={(open) => !open && setDeleting(null)}
+        title="Delete this message?"
+        text="Its attachments are deleted too. Replies stay. This can't be undone."
+        confirmLabel="Delete message"
+        onConfirm={() => deleting && actions.remove(deleting)}
+      />
       {profileOf && (
         <ProfileSheet
           userId={profileOf}

@@ -1,10 +1,23 @@
 import { memo } from 'react';
 import { formatClock } from '../../foundation/shared/formatClock';
+import { rowActions, offersAny, type ViewAbilities, type Viewer } from '../actions/actionRules';
+import { MessageToolbar } from '../actions/MessageToolbar';
+import { AttachmentList } from '../attachments/AttachmentList';
 import { MessageText } from '../format/MessageText';
+import { ReactionBar } from '../reactions/ReactionBar';
 import { DaySeparator } from './DaySeparator';
 import { PersonAvatar } from './PersonAvatar';
 import { ThreadSummary } from './ThreadSummary';
-import type { PendingMessage, TimelineRow } from './types';
+import type { Message, PendingMessage, TimelineRow } from './types';
+
+/** What the rows' actions do; one object for all rows, so rows redraw only when they change. */
+export interface RowHandlers {
+  react: (message: Message, emoji: string) => void;
+  reply: (messageId: string) => void;
+  quote: (message: Message, authorName: string) => void;
+  edit: (message: Message) => void;
+  delete: (message: Message) => void;
+}
 
 /** What a row needs besides its message. */
 export interface MessageRowProps {
@@ -23,6 +36,10 @@ export interface MessageRowProps {
   onMentionPress: (name: string) => void;
   onRetry: (item: PendingMessage) => void;
   onOpenThread?: (messageId: string) => void;
+  /** Who looks at the row; with `abilities` and `handlers` it decides the row's actions. */
+  viewer?: Viewer;
+  abilities?: ViewAbilities;
+  handlers?: RowHandlers;
 }
 
 /** One message of a conversation: avatar and name line unless grouped, the text, and its state. */
@@ -34,6 +51,14 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
   const time = row.kind === 'sent' ? row.message.created_at : row.item.created_at;
   const authorId = message?.user_id ?? null;
   const openProfile = () => authorId && props.onOpenProfile(authorId);
+  const { viewer, abilities, handlers } = props;
+  const actions =
+    message && viewer && abilities && handlers ? rowActions(message, viewer, abilities) : null;
+  const attachments = message
+    ? message.message_attachment
+    : row.kind === 'pending'
+      ? row.item.attachments
+      : [];
   return (
     <div data-row-key={row.key}>
       {props.dayLabel !== null && <DaySeparator label={props.dayLabel} />}
@@ -41,7 +66,7 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
         aria-label={`${props.authorName}, ${formatClock(time)}`}
         data-emphasis={emphasis ?? undefined}
         className={[
-          'flex gap-3 px-5 transition-colors duration-500',
+          'group relative flex gap-3 px-5 transition-colors duration-500 hover:bg-neutral-50 focus-within:bg-neutral-50',
           props.grouped ? 'py-0.5' : 'pt-2 pb-0.5',
           emphasis ? 'border-l-4 border-amber-500 bg-amber-50' : '',
           props.focused ? 'bg-yellow-100' : '',
@@ -83,6 +108,16 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
               {message?.edited_at && <span className="text-xs text-neutral-500">edited</span>}
             </div>
           )}
+          {!deleted && attachments.length > 0 && <AttachmentList attachments={attachments} />}
+          {message && !deleted && (
+            <ReactionBar
+              reactions={message.message_reaction}
+              selfId={viewer?.selfId ?? ''}
+              onToggle={
+                actions?.react && handlers ? (emoji) => handlers.react(message, emoji) : undefined
+              }
+            />
+          )}
           {row.kind === 'pending' && row.item.status === 'failed' && (
             <div role="alert">
               <button
@@ -102,6 +137,19 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
             />
           )}
         </div>
+        {message && actions && handlers && offersAny(actions) && (
+          <MessageToolbar
+            authorName={props.authorName}
+            actions={actions}
+            handlers={{
+              onReact: (emoji) => handlers.react(message, emoji),
+              onReply: () => handlers.reply(message.id),
+              onQuote: () => handlers.quote(message, props.authorName),
+              onEdit: () => handlers.edit(message),
+              onDelete: () => handlers.delete(message),
+            }}
+          />
+        )}
       </article>
     </div>
   );

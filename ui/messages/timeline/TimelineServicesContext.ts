@@ -3,13 +3,15 @@ import type { ChatApi } from '../../foundation/chat/ChatApi';
 import { realtimeFeed } from '../../foundation/realtime/pageFeed';
 import type { RealtimeFeed } from '../../foundation/realtime/RealtimeFeed';
 import { chatApi, supabase } from '../../foundation/session/backend';
+import { fileAddresses, type FileAddresses } from '../attachments/fileAddresses';
 import { messageReads, type MessageReads } from './messageReads';
 
 /** What the conversation screens talk to: the message reads, the chat service and the live feed. */
 export interface TimelineServices {
   reads: MessageReads;
-  chat: Pick<ChatApi, 'get' | 'post'>;
+  chat: ChatApi;
   feed: RealtimeFeed;
+  files: FileAddresses;
 }
 
 /** The page's own backend, used when no provider gives another (tests do). */
@@ -17,6 +19,7 @@ const pageServices: TimelineServices = {
   reads: messageReads(supabase),
   chat: chatApi,
   feed: realtimeFeed,
+  files: fileAddresses(chatApi),
 };
 
 /** The context that lets tests hand the conversation screens their own backend. */

@@ -1,10 +1,12 @@
 // @vitest-environment node
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import type { ChatApi } from '../../foundation/chat/ChatApi';
+import { sendMessage } from '../../foundation/chat/endpoints/channels';
 import {
   confirmedMessage,
   makeUuid,
   newPendingMessage,
-  sendRequestBody,
+  outgoingMessage,
   setPendingStatus,
   settlePending,
 } from './pending';
@@ -62,7 +64,7 @@ describe('pending messages', () => {
     );
     expect(failed.map((p) => p.status)).toEqual(['failed', 'sending']);
     const retried = setPendingStatus(failed, 'k1', 'sending');
-    expect(sendRequestBody(retried[0]!)).toMatchObject({ clientId: 'k1' });
+    expect(outgoingMessage(retried[0]!)).toMatchObject({ clientId: 'k1' });
   });
 
   it.each([
@@ -89,10 +91,12 @@ describe('pending messages', () => {
       'root',
       { body: 'draft', clientId: 'k', parentId: 'root', mentionUserIds: [], attachmentIds: ['f1'] },
     ],
-  ])('request body %s', (_name, parentId, expected) => {
-    expect(sendRequestBody(aPending({ clientId: 'k', parentId, attachments: [file] }))).toEqual(
-      expected,
-    );
+  ])('request body %s', async (_name, parentId, expected) => {
+    const post = vi.fn(async () => ({ message: aMessage({ id: 'm' }) }));
+    const api = { post } as unknown as ChatApi;
+    const item = aPending({ clientId: 'k', parentId, attachments: [file] });
+    await sendMessage(api, 'c1', outgoingMessage(item));
+    expect(post).toHaveBeenCalledWith('/channels/c1/messages', expected);
   });
 
   it('puts the pending files into a confirmed message that lists none', () => {

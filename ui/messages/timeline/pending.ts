@@ -1,3 +1,4 @@
+import type { OutgoingMessage } from '../../foundation/chat/endpoints/channels';
 import type { Message, MessageDraft, PendingMessage } from './types';
 
 /** Makes a random UUID, shaping one from random digits where the platform has no generator. */
@@ -49,12 +50,12 @@ export function settlePending(
   return kept.length === pending.length ? (pending as PendingMessage[]) : kept;
 }
 
-/** The body of the send request for a pending entry. */
-export function sendRequestBody(item: PendingMessage): Record<string, unknown> {
+/** What the send request carries for a pending entry. */
+export function outgoingMessage(item: PendingMessage): OutgoingMessage {
   return {
     body: item.body,
     clientId: item.clientId,
-    ...(item.parentId ? { parentId: item.parentId } : {}),
+    parentId: item.parentId,
     mentionUserIds: item.mentionUserIds,
     attachmentIds: item.attachments.map((attachment) => attachment.id),
   };

@@ -58,4 +58,42 @@ describe('timelineEventAction', () => {
       message: { message_reaction: [], message_attachment: [] },
     });
   });
+
+  describe('in a thread', () => {
+    const thread = { kind: 'thread', rootId: 'root' } as const;
+    it.each<[string, string, unknown, string]>([
+      ['takes a reply of its root', 'message.created', { ...message, parent_id: 'root' }, 'create'],
+      [
+        'ignores a reply of another thread',
+        'message.created',
+        { ...message, parent_id: 'x' },
+        'ignore',
+      ],
+      ['ignores a top-level message', 'message.created', message, 'ignore'],
+      [
+        'updates its root',
+        'message.updated',
+        { id: 'root', parent_id: null, reply_count: 3 },
+        'update',
+      ],
+      ['updates a reply', 'message.updated', { id: 'r', parent_id: 'root', body: 'x' }, 'update'],
+      ['ignores another root', 'message.updated', { id: 'other', parent_id: null }, 'ignore'],
+      ['reads its refetched root', 'message.updated', { id: 'root', refetch: true }, 'refetch'],
+      [
+        'reads a refetched reply',
+        'message.created',
+        { id: 'r', parent_id: 'root', refetch: true },
+        'refetch',
+      ],
+      ['deletes', 'message.deleted', { id: 'r', deleted_at: '2026-01-05T10:00:00Z' }, 'delete'],
+      [
+        'changes a reaction',
+        'reaction.changed',
+        { message_id: 'r', user_id: 'u', emoji: '👍', added: true },
+        'reaction',
+      ],
+    ])('%s', (_name, event, payload, kind) => {
+      expect(timelineEventAction(event, payload, thread).kind).toBe(kind);
+    });
+  });
 });

@@ -9,19 +9,37 @@ export type TimelineEventAction =
   | { kind: 'delete'; deletion: MessageDeletion }
   | { kind: 'reaction'; change: ReactionChange };
 
+/** Which messages a conversation shows: a channel's top-level ones, or one thread's root and replies. */
+export type ConversationScope = { kind: 'channel' } | { kind: 'thread'; rootId: string };
+
+/** The scope of a channel timeline. */
+export const channelScope: ConversationScope = { kind: 'channel' };
+
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
+/** Whether a created or updated message with this id and parent belongs to the conversation. */
+function inScope(scope: ConversationScope, id: string, parentId: unknown): boolean {
+  const isReply = parentId !== undefined && parentId !== null;
+  if (scope.kind === 'channel') return !isReply;
+  return id === scope.rootId || parentId === scope.rootId;
+}
+
 /**
- * Decides what a channel timeline does with a realtime event: replies belong to their thread,
- * "refetch" stubs are read again, and malformed payloads are ignored.
+ * Decides what a conversation does with a realtime event of its channel's topic: a channel keeps
+ * top-level messages and a thread its root and replies, "refetch" stubs are read again, and
+ * malformed payloads are ignored. Deletions and reactions name their message, so they apply
+ * wherever that message is shown.
  */
-export function timelineEventAction(event: string, payload: unknown): TimelineEventAction {
+export function timelineEventAction(
+  event: string,
+  payload: unknown,
+  scope: ConversationScope = channelScope,
+): TimelineEventAction {
   if (!isRecord(payload)) return { kind: 'ignore' };
   const id = typeof payload.id === 'string' ? payload.id : null;
   if (event === 'message.created' || event === 'message.updated') {
-    if (!id || (payload.parent_id !== undefined && payload.parent_id !== null))
-      return { kind: 'ignore' };
+    if (!id || !inScope(scope, id, payload.parent_id)) return { kind: 'ignore' };
     if ('refetch' in payload) return { kind: 'refetch', id };
     if (event === 'message.updated')
       return { kind: 'update', message: payload as unknown as Message };

@@ -29,6 +29,11 @@ export function fakeServices(stored: Message[]) {
       post: vi.fn(async (_path: string, _body?: object): Promise<unknown> => ({})),
     },
     feed: new RealtimeFeed(backend),
+    files: {
+      thumbnail: vi.fn(async (id: string) => `https://files.test/${id}/thumbnail`),
+      original: vi.fn(async (id: string) => `https://files.test/${id}`),
+      forget: vi.fn(),
+    },
   };
   const wrapper = ({ children }: { children: ReactNode }) => (
     <TimelineServicesContext.Provider value={services as unknown as TimelineServices}>

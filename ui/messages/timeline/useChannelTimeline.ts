@@ -7,17 +7,12 @@ import {
   type SetStateAction,
 } from 'react';
 import { errorMessage } from '../../foundation/chat/errorMessage';
-import { useRealtimeTopic } from '../../foundation/realtime/useRealtimeTopic';
-import {
-  applyMessageDeletion,
-  applyMessageUpdate,
-  applyReactionChange,
-  mergeMessages,
-} from './mergeMessages';
 import { isJumpTarget, jumpPageOutcome, maxJumpPages, mergeReloadedPage } from './paging';
-import { timelineEventAction } from './realtimeEvents';
+import { channelScope } from './realtimeEvents';
 import { useTimelineServices } from './TimelineServicesContext';
 import type { Message, MessageDraft, PendingMessage } from './types';
+import { useConversationFeed } from './useConversationFeed';
+import { useMessageList } from './useMessageList';
 import { usePendingSender } from './usePendingSender';
 
 /** How a jump to a message ended. */
@@ -50,12 +45,11 @@ export function useChannelTimeline(options: {
 }): ChannelTimeline {
   const { channelId, known } = options;
   const { reads, feed } = useTimelineServices();
-  const [messages, setMessagesState] = useState<Message[]>([]);
+  const { messages, latest, setMessages, merge } = useMessageList();
   const [hasMore, setHasMore] = useState(false);
   const [loading, setLoading] = useState(true);
   const [loadingMore, setLoadingMore] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const latest = useRef<Message[]>([]);
   const pagingRef = useRef(false);
   const alive = useRef(true);
   const onNew = useRef(options.onNewMessage);
@@ -69,19 +63,6 @@ export function useChannelTimeline(options: {
     };
   }, []);
 
-  // Every change goes through here so that paging and jumps always see the latest list.
-  const setMessages = useCallback<Dispatch<SetStateAction<Message[]>>>((change) => {
-    setMessagesState((list) => {
-      const next = typeof change === 'function' ? change(list) : change;
-      latest.current = next;
-      return next;
-    });
-  }, []);
-
-  const merge = useCallback(
-    (additions: Message[]) => setMessages((list) => mergeMessages(list, additions)),
-    [setMessages],
-  );
   const sender = usePendingSender(channelId, null, (message) => merge([message]));
 
   const reload = useCallback(async () => {
@@ -114,7 +95,7 @@ export function useChannelTimeline(options: {
       pagingRef.current = false;
       if (alive.current) setLoadingMore(false);
     }
-  }, [reads, channelId, hasMore, merge]);
+  }, [reads, channelId, hasMore, merge, latest]);
 
   const loadThrough = useCallback(
     async (messageId: string): Promise<JumpOutcome> => {
@@ -144,7 +125,7 @@ export function useChannelTimeline(options: {
         if (alive.current) setLoadingMore(false);
       }
     },
-    [reads, channelId, merge],
+    [reads, channelId, merge, latest],
   );
 
   useEffect(() => {
@@ -161,43 +142,20 @@ export function useChannelTimeline(options: {
     return () => document.removeEventListener('visibilitychange', onVisible);
   }, [reload]);
 
-  const { settle } = sender;
-  useRealtimeTopic(
-    known ? `channel:${channelId}` : null,
-    {
-      onReady: () => void reload(),
-      onEvent: (event, payload) => {
-        const action = timelineEventAction(event, payload);
-        switch (action.kind) {
-          case 'refetch':
-            reads.oneMessage(action.id).then(
-              (message) => {
-                if (alive.current && isJumpTarget(message, channelId)) merge([message]);
-              },
-              () => undefined,
-            );
-            break;
-          case 'create':
-            settle(action.message.client_id);
-            merge([action.message]);
-            onNew.current?.(action.message);
-            break;
-          case 'update':
-            setMessages((list) => applyMessageUpdate(list, action.message));
-            break;
-          case 'delete':
-            setMessages((list) => applyMessageDeletion(list, action.deletion));
-            break;
-          case 'reaction':
-            setMessages((list) => applyReactionChange(list, action.change));
-            break;
-          case 'ignore':
-            break;
-        }
-      },
-    },
-    feed,
-  );
+  useConversationFeed(known ? channelId : null, channelScope, feed, {
+    setMessages,
+    merge,
+    settle: sender.settle,
+    onReady: () => void reload(),
+    onRefetch: (id) =>
+      reads.oneMessage(id).then(
+        (message) => {
+          if (alive.current && isJumpTarget(message, channelId)) merge([message]);
+        },
+        () => undefined,
+      ),
+    onCreated: (message) => onNew.current?.(message),
+  });
 
   return {
     messages,

@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { sendMessage } from '../../foundation/chat/endpoints/channels';
 import {
   confirmedMessage,
   makeUuid,
   newPendingMessage,
-  sendRequestBody,
+  outgoingMessage,
   setPendingStatus,
   settlePending,
 } from './pending';
@@ -37,12 +38,8 @@ export function usePendingSender(
   const post = useCallback(
     async (item: PendingMessage) => {
       try {
-        const answer = await chat.post<{ message?: Message }>(
-          `/channels/${encodeURIComponent(channelId)}/messages`,
-          sendRequestBody(item),
-        );
-        if (!answer?.message) throw new Error('The send answer holds no message.');
-        confirmed.current(confirmedMessage(item, answer.message));
+        const message = await sendMessage(chat, channelId, outgoingMessage(item));
+        confirmed.current(confirmedMessage(item, message));
         setPending((list) => settlePending(list, item.clientId));
       } catch {
         setPending((list) => setPendingStatus(list, item.clientId, 'failed'));

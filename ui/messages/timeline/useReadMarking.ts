@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useRef } from 'react';
+import { markChannelRead } from '../../foundation/chat/endpoints/channels';
+import { unreadNotificationCount } from '../../foundation/chat/endpoints/notifications';
 import type { SpaceContextValue } from '../../foundation/space/SpaceContext';
 import { useTimelineServices } from './TimelineServicesContext';
 
@@ -33,16 +35,11 @@ export function useReadMarking(
     (messageId?: string) => {
       if (!isMember || !windowIsRead()) return;
       latest.current.markChannelRead?.(channelId);
-      const path = `/channels/${encodeURIComponent(channelId)}/read`;
       // Read marking is best effort: failures leave the counts to the next refresh.
-      chat
-        .post(path, messageId ? { messageId } : {})
+      markChannelRead(chat, channelId, messageId)
         .then(async () => {
           if (latest.current.unreadNotifications <= 0) return;
-          const answer = await chat.get<{ unreadCount?: unknown }>('/notifications');
-          if (typeof answer?.unreadCount === 'number') {
-            latest.current.setUnreadNotifications?.(answer.unreadCount);
-          }
+          latest.current.setUnreadNotifications?.(await unreadNotificationCount(chat));
         })
         .catch(() => undefined);
     },

@@ -1,9 +1,10 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import '../../design/styles.css';
-import { tokens } from '../../design/tokens';
-import { TokensProvider } from '../../design/TokensProvider';
-import { App } from './App';
+import '../design/styles.css';
+import { tokens } from '../design/tokens';
+import { TokensProvider } from '../design/TokensProvider';
+import { App } from '../foundation/boot/App';
+import { routeTable } from './routeTable';
 
 const root = document.getElementById('root');
 if (!root) throw new Error('Missing #root');
@@ -11,7 +12,7 @@ if (!root) throw new Error('Missing #root');
 createRoot(root).render(
   <StrictMode>
     <TokensProvider tokens={tokens}>
-      <App />
+      <App routes={routeTable} />
     </TokensProvider>
   </StrictMode>,
 );
