@@ -31,7 +31,7 @@ const apps = [];
 /** The text of the element labelled `label` (a panel, the banner), or null when absent. */
 function labelledText(session, label) {
   return session.execute(
-    `return document.querySelector('[aria-label="' + arguments[0] + '"]')?.innerText ?? null`,
+    `return document.querySelector('aside[aria-label="' + arguments[0] + '"], section[aria-label="' + arguments[0] + '"]')?.innerText ?? null`,
     [label],
   );
 }
@@ -50,7 +50,7 @@ async function pressInside(session, label, text) {
   const element = await session.waitFor(
     () =>
       session.execute(
-        `return [...document.querySelectorAll('[aria-label="' + arguments[0] + '"] [role=button]')]
+        `return [...document.querySelectorAll('aside[aria-label="' + arguments[0] + '"] [role=button]')]
            .find((el) => el.innerText.includes(arguments[1])) ?? null`,
         [label, text],
       ),
