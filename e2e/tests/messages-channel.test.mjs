@@ -59,6 +59,15 @@ async function pressInside(session, label, text) {
   await session.click(Object.values(element)[0]);
 }
 
+/** Opens a side panel by its header button unless it is open already (the choice stays across channels). */
+async function openPanel(session, name) {
+  const open = await session.execute(
+    `return document.querySelector('button[aria-label="' + arguments[0] + '"]')?.getAttribute('aria-pressed') === 'true'`,
+    [name],
+  );
+  if (!open) await clickButton(session, name);
+}
+
 /** Whether a timeline row showing `text` lies inside the window. */
 function rowInView(session, text) {
   return session.execute(
@@ -176,12 +185,17 @@ describe('the channel screen with two people', () => {
         );
       await bo.session.waitFor(inSidebar, { message: 'side-room in the sidebar', timeout: 15000 });
       await openChannel(bo.session, people.space.id, channel.id);
-      await clickButton(bo.session, 'Details');
+      await openPanel(bo.session, 'Details');
       await waitForText(bo.session, 'Hide from my list');
       await clickButton(bo.session, 'Hide from my list');
       await bo.session.waitFor(async () => !(await inSidebar()), { message: 'side-room hidden' });
-      const hidden = await chat(people.bo, 'GET', `/spaces/${people.space.id}/channels`);
-      assert.equal(hidden.channels.find((c) => c.id === channel.id).hidden, true);
+      await bo.session.waitFor(
+        async () =>
+          (await chat(people.bo, 'GET', `/spaces/${people.space.id}/channels`)).channels.find(
+            (c) => c.id === channel.id,
+          ).hidden === true,
+        { message: 'the hidden setting stored', timeout: 15000 },
+      );
 
       await clickButton(bo.session, 'Leave channel');
       await waitForText(bo.session, 'You can join again at any time.');
@@ -194,7 +208,7 @@ describe('the channel screen with two people', () => {
       assert.equal(left.channels.find((c) => c.id === channel.id)?.is_member ?? false, false);
 
       await openChannel(bo.session, people.space.id, channel.id);
-      await clickButton(bo.session, 'Details');
+      await openPanel(bo.session, 'Details');
       await clickButton(bo.session, 'Join channel');
       await waitForText(bo.session, 'Leave channel');
       const joined = await chat(people.bo, 'GET', `/spaces/${people.space.id}/channels`);
@@ -230,7 +244,7 @@ describe('the channel screen with two people', () => {
           { message: 'quiet-room in the sidebar', timeout: 15000 },
         );
         await openChannel(bo.session, people.space.id, channel.id);
-        await clickButton(bo.session, 'Details');
+        await openPanel(bo.session, 'Details');
         await clickButton(bo.session, 'Mute');
         await bo.session.waitFor(
           async () =>
