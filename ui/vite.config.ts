@@ -43,6 +43,10 @@ export default defineConfig({
   resolve: {
     alias: {
       '@hearthkit': fileURLToPath(new URL('../hearthkit/js/src', import.meta.url)),
+      // The UI never calls the backend library's file storage; leave its client out.
+      '@supabase/storage-js': fileURLToPath(
+        new URL('./foundation/session/withoutFileStorage.ts', import.meta.url),
+      ),
     },
   },
   server: {

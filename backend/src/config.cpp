@@ -114,7 +114,7 @@ const std::vector<Setting>& settings() {
          if (c.redirect_allow.empty()) return "expects at least one URL";
          return std::nullopt;
        }},
-      {"--threads", "BANTERLY_BACKEND_THREADS", "worker threads (2)", true,
+      {"--threads", "BANTERLY_BACKEND_THREADS", "request worker threads (8)", true,
        [](Config& c, const std::string& v) {
          long n = 0;
          auto err = parse_int(v, 1, 64, n);

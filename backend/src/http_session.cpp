@@ -103,8 +103,14 @@ void HttpSession::on_read(beast::error_code ec, std::size_t) {
                 false);
   }
   if (beast::websocket::is_upgrade(parser_->get()) && try_upgrade()) return;
-  const auto& req = parser_->get();
-  send(state_->handle(req, remote_), req.keep_alive());
+  // The answer is worked out on a request worker (SQL, hashing), never on this I/O thread; the
+  // parser is not touched here until the answer comes back.
+  state_->run_request([self = shared_from_this()] {
+    auto response = self->state_->handle(self->parser_->get(), self->remote_);
+    net::post(self->stream_.get_executor(), [self, response = std::move(response)]() mutable {
+      self->send(std::move(response), self->parser_->get().keep_alive());
+    });
+  });
 }
 
 bool HttpSession::try_upgrade() {

@@ -6,7 +6,9 @@
 
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -29,7 +31,7 @@ using hearthkit::Error;
 
 namespace {
 
-void log_line(const nlohmann::json& line) { std::cout << line.dump() << '\n' << std::flush; }
+void log_line(const nlohmann::json& line) { std::cout << (line.dump() + '\n') << std::flush; }
 
 // Demo accounts are for trying the app out, so their shared password is shown to whoever seeds.
 nlohmann::json seeded_line(const Config& config) {
@@ -129,9 +131,14 @@ int serve(const Config& config) {
   }
   endpoint = {address, config.port};
 
-  net::io_context ioc(config.threads);
+  // I/O threads only read and write sockets; requests are answered on `--threads` workers, so a
+  // slow query or a password hash never holds up other connections.
+  const int io_threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  net::io_context ioc(io_threads);
   auto backend = std::make_unique<Backend>(config, *secret);
   auto state = std::make_shared<SharedState>(backend->config, backend->store, backend->tokens);
+  net::thread_pool workers(static_cast<std::size_t>(config.threads));
+  state->set_workers(&workers);
   auth::AuthService auth(backend->config, backend->store, backend->tokens);
   auth.on_sessions_ended([&state](const std::string& user_id) { state->sessions_ended(user_id); });
   rest::RestService rest(backend->store);
@@ -212,11 +219,13 @@ int serve(const Config& config) {
             {"data", config.data_dir.string()}});
 
   message_background.start();
-  std::vector<std::thread> workers;
-  for (int i = 1; i < config.threads; ++i) workers.emplace_back([&ioc] { ioc.run(); });
+  std::vector<std::thread> io;
+  for (int i = 1; i < io_threads; ++i) io.emplace_back([&ioc] { ioc.run(); });
   ioc.run();
-  for (auto& t : workers) t.join();
+  for (auto& t : io) t.join();
+  workers.join();
   message_background.stop();
+  state->flush_log();
   log_line({{"time", format_iso(now_ms())}, {"event", "stopped"}});
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "backend/shared_state.hpp"
 
+#include <boost/asio/post.hpp>
+
 #include <iostream>
 
 #include "backend/db/database.hpp"
@@ -11,6 +13,7 @@
 namespace banterly {
 
 namespace bhttp = http::bhttp;
+namespace net = boost::asio;
 using nlohmann::json;
 
 bool split_target(boost::beast::string_view target, std::string& path, std::string& query) {
@@ -60,8 +63,59 @@ void SharedState::log_access(const std::string& method, const std::string& targe
                {"status", status},
                {"ms", ms},
                {"remote", remote}};
-  std::lock_guard lock(log_mutex_);
-  std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+  access_log_.append(line.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void SharedState::run_request(std::function<void()> work) {
+  if (workers_) {
+    net::post(*workers_, std::move(work));
+  } else {
+    work();
+  }
+}
+
+AccessLog::AccessLog(std::ostream& out) : out_(out), writer_([this] { write_loop(); }) {}
+
+AccessLog::~AccessLog() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  writer_.join();
+}
+
+void AccessLog::append(std::string line) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_ += line;
+    pending_ += '\n';
+  }
+  wake_.notify_one();
+}
+
+void AccessLog::flush() {
+  std::unique_lock lock(mutex_);
+  drained_.wait(lock, [&] { return pending_.empty() && !writing_; });
+}
+
+void AccessLog::write_loop() {
+  std::string batch;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+    if (pending_.empty() && stopping_) return;
+    batch.swap(pending_);
+    writing_ = true;
+    lock.unlock();
+    // One write for everything that came in meanwhile; request threads only append.
+    out_.write(batch.data(), static_cast<std::streamsize>(batch.size()));
+    out_.flush();
+    batch.clear();
+    lock.lock();
+    writing_ = false;
+    drained_.notify_all();
+  }
 }
 
 http::Response SharedState::handle(const http::Request& req, const std::string& remote) {
@@ -153,7 +207,7 @@ http::Response SharedState::dispatch(const http::Request& req, const std::string
     return route.handler(ctx);
   } catch (const std::exception& e) {
     {
-      std::lock_guard lock(log_mutex_);
+      std::lock_guard lock(error_mutex_);
       std::cerr << json{{"time", format_iso(now_ms())}, {"error", e.what()}, {"path", path}}.dump(
                        -1, ' ', false, json::error_handler_t::replace)
                 << '\n';
@@ -183,16 +237,36 @@ void SharedState::leave(WebsocketSession* s) {
   ws_sessions_.erase(s);
 }
 
+void SharedState::subscribe(const std::string& topic,
+                            const std::shared_ptr<WebsocketSession>& session) {
+  std::lock_guard lock(topics_mutex_);
+  topics_[topic].emplace(session.get(), session);
+}
+
+void SharedState::unsubscribe(const std::string& topic, WebsocketSession* session) {
+  std::lock_guard lock(topics_mutex_);
+  auto it = topics_.find(topic);
+  if (it == topics_.end()) return;
+  it->second.erase(session);
+  if (it->second.empty()) topics_.erase(it);
+}
+
 void SharedState::publish(const std::string& topic, const std::string& event, const json& payload) {
-  std::vector<std::weak_ptr<WebsocketSession>> targets;
+  std::vector<std::shared_ptr<WebsocketSession>> targets;
   {
-    std::lock_guard lock(mutex_);
-    targets.reserve(ws_sessions_.size());
-    for (auto* s : ws_sessions_) targets.emplace_back(s->weak_from_this());
+    std::lock_guard lock(topics_mutex_);
+    auto it = topics_.find(topic);
+    if (it == topics_.end()) return;
+    targets.reserve(it->second.size());
+    for (const auto& [raw, weak] : it->second) {
+      if (auto s = weak.lock()) targets.push_back(std::move(s));
+    }
   }
-  for (const auto& weak : targets) {
-    if (auto s = weak.lock()) s->deliver(topic, event, payload);
-  }
+  if (targets.empty()) return;
+  bool v1 = false, v2 = false;
+  for (const auto& s : targets) (s->vsn() == realtime::Vsn::V1 ? v1 : v2) = true;
+  auto broadcast = realtime::make_broadcast(topic, event, payload, store_.access_version(), v1, v2);
+  for (const auto& s : targets) s->deliver(broadcast);
 }
 
 void SharedState::sessions_ended(const std::string& user_id) {

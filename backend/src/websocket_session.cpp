@@ -29,7 +29,10 @@ WebsocketSession::WebsocketSession(net::ip::tcp::socket&& socket,
                                    std::shared_ptr<SharedState> state, realtime::Vsn vsn)
     : ws_(std::move(socket)), state_(std::move(state)), vsn_(vsn) {}
 
-WebsocketSession::~WebsocketSession() { state_->leave(this); }
+WebsocketSession::~WebsocketSession() {
+  for (const auto& [topic, join] : joins_) state_->unsubscribe(sub_topic(topic), this);
+  state_->leave(this);
+}
 
 void WebsocketSession::run(http::bhttp::request<http::bhttp::string_body> request) {
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
@@ -92,7 +95,7 @@ void WebsocketSession::handle(const Frame& f) {
     return;
   }
   if (f.event == "phx_leave") {
-    joins_.erase(it);
+    forget_join(it);
     return send_text(realtime::reply(f, true, json::object()));
   }
   if (f.event == "access_token") return handle_access_token(f);
@@ -104,7 +107,7 @@ void WebsocketSession::handle(const Frame& f) {
 
 void WebsocketSession::handle_join(const Frame& f) {
   auto refuse = [&](const std::string& reason) {
-    joins_.erase(f.topic);
+    if (auto it = joins_.find(f.topic); it != joins_.end()) forget_join(it);
     send_text(realtime::reply(f, false, {{"reason", reason}}));
   };
   const auto& config = f.payload.value("config", json::object());
@@ -120,10 +123,15 @@ void WebsocketSession::handle_join(const Frame& f) {
     return refuse("Unauthorized: " + err->message);
   }
   const auto& user = std::get<http::AuthUser>(verified);
+  // Read before the check: a change committed meanwhile has a newer version and so is checked
+  // again at the next broadcast.
+  const auto version = state_->store().access_version();
   auto allowed = realtime::authorize_topic(state_->store(), user.id, sub_topic(f.topic));
   if (!allowed) return refuse(allowed.error().message);
-  joins_[f.topic] =
-      Join{f.join_ref, user.id, user.session_id, user.claims.value("exp", std::int64_t{0})};
+  joins_[f.topic] = Join{f.join_ref, user.id, user.session_id,
+                         user.claims.value("exp", std::int64_t{0}), version};
+  // Only prefixed topics receive broadcasts (they are published as "realtime:" + topic).
+  if (f.topic.rfind(kPrefix, 0) == 0) state_->subscribe(sub_topic(f.topic), shared_from_this());
   send_text(realtime::reply(f, true, json::object()));
 }
 
@@ -176,34 +184,43 @@ void WebsocketSession::fail_join(const std::string& topic, const std::string& re
   auto it = joins_.find(topic);
   if (it == joins_.end()) return;
   auto join_ref = it->second.join_ref;
-  joins_.erase(it);
+  forget_join(it);
   // The client marks the channel errored and rejoins with its newest token; a join with a bad
   // token is then refused with a message naming the reason.
   send_text(Frame{join_ref, join_ref, topic, "phx_error", {{"reason", reason}}});
 }
 
-void WebsocketSession::deliver(const std::string& topic, const std::string& event,
-                               const json& payload) {
-  net::post(ws_.get_executor(), [self = shared_from_this(), topic, event, payload] {
-    auto full = std::string(kPrefix) + topic;
-    auto it = self->joins_.find(full);
+void WebsocketSession::forget_join(std::map<std::string, Join>::iterator it) {
+  if (it->first.rfind(kPrefix, 0) == 0) state_->unsubscribe(sub_topic(it->first), this);
+  joins_.erase(it);
+}
+
+bool WebsocketSession::still_allowed(Join& join, const std::string& full_topic,
+                                     std::int64_t version) {
+  // Nothing that decides access changed since the last check.
+  if (version <= join.access_version) return true;
+  auto& store = state_->store();
+  const auto current = store.access_version();
+  if (!store.session_active(join.session_id, join.user_id) ||
+      !realtime::authorize_topic(store, join.user_id, sub_topic(full_topic))) {
+    return false;
+  }
+  join.access_version = current;
+  return true;
+}
+
+void WebsocketSession::deliver(std::shared_ptr<const realtime::Broadcast> b) {
+  net::post(ws_.get_executor(), [self = shared_from_this(), b = std::move(b)] {
+    auto it = self->joins_.find(b->full_topic);
     if (it == self->joins_.end() || self->closed_) return;
     if (it->second.expires_at_s <= now_ms() / 1000) {
-      return self->fail_join(full, "Unauthorized: access token has expired");
+      return self->fail_join(b->full_topic, "Unauthorized: access token has expired");
     }
-    // Rights may have changed since the join (removed from a channel): check again.
-    if (!realtime::authorize_topic(self->state_->store(), it->second.user_id, topic)) {
-      return self->fail_join(full, "Unauthorized: access to this topic was withdrawn");
+    // Rights may have changed since the join (removed from a channel, signed out).
+    if (!self->still_allowed(it->second, b->full_topic, b->access_version)) {
+      return self->fail_join(b->full_topic, "Unauthorized: access to this topic was withdrawn");
     }
-    if (self->vsn_ == realtime::Vsn::V2 && full.size() <= 255 && event.size() <= 255) {
-      self->queue(realtime::encode_binary_broadcast(full, event, payload), true);
-    } else {
-      self->send_text(Frame{std::nullopt,
-                            std::nullopt,
-                            full,
-                            "broadcast",
-                            {{"type", "broadcast"}, {"event", event}, {"payload", payload}}});
-    }
+    self->queue(b->frame(self->vsn_), b->binary(self->vsn_));
   });
 }
 
@@ -212,13 +229,17 @@ void WebsocketSession::send_text(const Frame& frame) {
 }
 
 void WebsocketSession::queue(std::string data, bool binary) {
+  queue(std::make_shared<const std::string>(std::move(data)), binary);
+}
+
+void WebsocketSession::queue(std::shared_ptr<const std::string> data, bool binary) {
   if (closed_) return;
   if (queue_.size() >= kMaxQueue) {
     // A reader this far behind is gone or stuck; dropping it is better than unbounded memory.
     begin_close(websocket::close_code::policy_error);
     return;
   }
-  queue_.emplace_back(std::make_shared<const std::string>(std::move(data)), binary);
+  queue_.emplace_back(std::move(data), binary);
   if (queue_.size() > 1) return;
   ws_.binary(binary);
   ws_.async_write(net::buffer(*queue_.front().first),

@@ -81,5 +81,73 @@ TEST(SqliteStore, ATableReadNamesUnknownColumns) {
   EXPECT_EQ(r.error().message, "column message.password does not exist");
 }
 
+TEST(Database, ReusesAStatementWithFreshBindingsAndKeepsNestedOnesApart) {
+  TempDir dir;
+  Database db((dir.path() / "db").string());
+  db.exec("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1), (2), (3);");
+  const std::string sql = "SELECT n FROM t WHERE n >= ?1 ORDER BY n";
+  {
+    auto outer = db.prepare(sql);
+    outer.bind(1, std::int64_t{2});
+    ASSERT_TRUE(outer.step());
+    // The same text while the first is still stepping: a statement of its own.
+    auto inner = db.prepare(sql);
+    inner.bind(1, std::int64_t{1});
+    ASSERT_TRUE(inner.step());
+    EXPECT_EQ(inner.integer(0), 1);
+    EXPECT_EQ(outer.integer(0), 2);
+  }
+  // Taken again from the kept ones: reset, with no binding left over (NULL matches nothing).
+  auto again = db.prepare(sql);
+  EXPECT_FALSE(again.step());
+  auto bound = db.prepare(sql);
+  bound.bind(1, std::int64_t{3});
+  ASSERT_TRUE(bound.step());
+  EXPECT_EQ(bound.integer(0), 3);
+  EXPECT_FALSE(bound.step());
+}
+
+TEST(SqliteStore, AccessVersionMovesWithAccessChangesOnly) {
+  TempDir dir;
+  auto file = (dir.path() / "db").string();
+  SqliteStore store(file);
+  store.insert_user({"u1", "a@example.com", std::nullopt, std::nullopt, std::nullopt, "email",
+                     nlohmann::json::object(), std::nullopt, std::nullopt, "t", "t"});
+  store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
+  store.insert_channel(
+      {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
+  auto session = store.create_session("u1", "password");
+  auto moved = [&, last = store.access_version()]() mutable {
+    auto now = store.access_version();
+    bool changed = now > last;
+    last = now;
+    return changed;
+  };
+  store.insert_space_member("s1", "u1", "owner");
+  EXPECT_TRUE(moved());
+  store.insert_channel_member("c1", "u1");
+  EXPECT_TRUE(moved());
+  // Messages, unread counts and sign-ins decide nothing about access.
+  store.insert_message({"m1", "c1", "u1", "hello", std::nullopt, std::nullopt, std::nullopt, "t"});
+  store.create_session("u1", "password");
+  {
+    Database raw(file);
+    raw.exec("UPDATE channel_member SET unread_count = 3; UPDATE channel SET topic = 'x';");
+  }
+  EXPECT_FALSE(moved());
+  store.end_sessions("u1", session, SignOutScope::Local);
+  EXPECT_TRUE(moved());
+  {
+    Database raw(file);
+    raw.exec("UPDATE space_member SET role = 'guest'");
+  }
+  EXPECT_TRUE(moved());
+  {
+    Database raw(file);
+    raw.exec("DELETE FROM channel_member");
+  }
+  EXPECT_TRUE(moved());
+}
+
 }  // namespace
 }  // namespace banterly::db

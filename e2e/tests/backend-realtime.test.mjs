@@ -42,6 +42,10 @@ function publish(topic, event, payload, url = backend.url) {
   });
 }
 
+async function until(condition) {
+  while (!condition()) await new Promise((r) => setTimeout(r, 20));
+}
+
 function nextEvent() {
   let resolve;
   const promise = new Promise((r) => (resolve = r));
@@ -112,6 +116,65 @@ describe('joining and receiving', () => {
     assert.equal(status, 'CHANNEL_ERROR');
     assert.match(err.message, /Unauthorized/);
   });
+});
+
+describe('losing access', () => {
+  // Rights are confirmed at the join and checked again once they may have changed: a broadcast
+  // published after a removal never reaches the person removed.
+  const CASES = [
+    [
+      'a private channel',
+      'ben',
+      `channel:${DEMO.channels.leads}`,
+      `chat/channels/${DEMO.channels.leads}/members/${DEMO.users.ben.id}/remove`,
+    ],
+    [
+      'the private hub of a channel',
+      'cara',
+      `channel:${DEMO.channels.studio}`,
+      `chat/spaces/${DEMO.space}/hubs/${DEMO.hubs.design}/members/${DEMO.users.cara.id}/remove`,
+    ],
+  ];
+  for (const [from, user, topic, removal] of CASES) {
+    const when = `after removal from ${from}`;
+    const withdraw = async ({ ann }) => {
+      const res = await fetch(`${backend.url}/functions/v1/${removal}`, {
+        method: 'POST',
+        headers: {
+          apikey: PUBLISHABLE_KEY,
+          authorization: `Bearer ${ann.session.access_token}`,
+          'content-type': 'application/json',
+        },
+        body: '{}',
+      });
+      assert.equal(res.status, 200, await res.text());
+    };
+    it(`delivers nothing ${when}`, { timeout: 15000 }, async () => {
+      const ann = await signedIn('ann');
+      const me = await signedIn(user);
+      const events = [];
+      let subscribed = false;
+      let refusal;
+      const channel = me.client.channel(topic, { config: { private: true } });
+      channel.on('broadcast', { event: '*' }, (m) => events.push(m.payload.id));
+      channel.subscribe((status, err) => {
+        if (status === 'SUBSCRIBED') subscribed = true;
+        // The withdrawal errors the channel; its rejoin is then refused with the reason.
+        if (status === 'CHANNEL_ERROR' && /Unauthorized/.test(err?.message ?? '')) {
+          refusal = err.message;
+        }
+      });
+      await until(() => subscribed);
+      await publish(topic, 'message.created', { id: 'before' });
+      await until(() => events.includes('before'));
+      await withdraw({ ann });
+      await publish(topic, 'message.created', { id: 'after' });
+      await until(() => refusal);
+      await new Promise((r) => setTimeout(r, 200));
+      assert.deepEqual(events, ['before']);
+      await me.client.removeAllChannels();
+    });
+  }
 });
 
 describe('access tokens', () => {

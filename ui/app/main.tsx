@@ -4,7 +4,7 @@ import '../design/styles.css';
 import { tokens } from '../design/tokens';
 import { TokensProvider } from '../design/TokensProvider';
 import { App } from '../foundation/boot/App';
-import { routeTable } from './routeTable';
+import { loadRoutes } from './loadRoutes';
 
 const root = document.getElementById('root');
 if (!root) throw new Error('Missing #root');
@@ -12,7 +12,7 @@ if (!root) throw new Error('Missing #root');
 createRoot(root).render(
   <StrictMode>
     <TokensProvider tokens={tokens}>
-      <App routes={routeTable} />
+      <App routes={loadRoutes} />
     </TokensProvider>
   </StrictMode>,
 );

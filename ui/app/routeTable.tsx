@@ -1,23 +1,25 @@
+import { lazy } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
-import { YouPage } from '../foundation/account/YouPage';
+import { HomeRoute } from '../foundation/routes/HomeRoute';
 import { PendingPage } from '../foundation/routes/PendingPage';
 import { SpaceIndex } from '../foundation/routes/SpaceIndex';
-import { SpaceRoute } from '../foundation/routes/SpaceRoute';
-import { SpacesScreen } from '../foundation/spaces/SpacesScreen';
 import { spaceRoutes } from '../spaces/spaceRoutes';
 
 // The one place where the UI's parts meet: the foundation's frame and pages, and the screens of
 // conversations, each loaded with its route so that the first screen stays small.
 
-const pages: [path: string, title: string][] = [
-  ['search', 'Search'],
-  ['thread/:messageId', 'Thread'],
-  ['notifications', 'Notifications'],
-];
+const SpaceRoute = lazy(() =>
+  import('../foundation/routes/SpaceRoute').then((module) => ({ default: module.SpaceRoute })),
+);
+const YouPage = lazy(() =>
+  import('../foundation/account/YouPage').then((module) => ({ default: module.YouPage })),
+);
+
+const pages: [path: string, title: string][] = [['thread/:messageId', 'Thread']];
 
 /** Every route of a signed-in session. */
 export const routeTable: RouteObject[] = [
-  { path: '/', element: <SpacesScreen /> },
+  { path: '/', element: <HomeRoute /> },
   {
     path: '/s/:spaceId',
     element: <SpaceRoute />,

@@ -35,4 +35,12 @@ export const spaceRoutes: RouteObject[] = [
     path: 'hubs/:hubId',
     lazy: async () => ({ Component: (await import('./hubs/HubScreen')).HubScreen }),
   },
+  {
+    path: 'search',
+    lazy: async () => ({ Component: (await import('./search/SearchScreen')).SearchScreen }),
+  },
+  {
+    path: 'notifications',
+    lazy: async () => ({ Component: (await import('./inbox/InboxScreen')).InboxScreen }),
+  },
 ];

@@ -291,6 +291,8 @@ http::Response MessageService::mark_read(http::RequestContext& ctx) {
   if (!store_.mark_read(channel->id, me(ctx), *message_id, format_iso(now_ms()))) {
     return refuse(rules::not_found("That message isn't in this channel."));
   }
+  // Reading a channel also reads its notifications.
+  announce_unread(me(ctx));
   return ok();
 }
 
@@ -623,7 +625,14 @@ http::Response MessageService::read_notifications(http::RequestContext& ctx) {
   if (!ids) return refuse(ids.refusal());
   if (!all && ids->empty()) return refuse(rules::bad_request("Send ids or all."));
   store_.read_notifications(me(ctx), *ids, all, format_iso(now_ms()));
+  announce_unread(me(ctx));
   return ok();
+}
+
+void MessageService::announce_unread(const std::string& user_id) {
+  // The person's other windows learn the new count, so every bell agrees with the inbox.
+  publisher_.publish("user:" + user_id, "notification.read",
+                     {{"unreadCount", store_.unread_notifications(user_id)}});
 }
 
 }  // namespace banterly::chat::messages

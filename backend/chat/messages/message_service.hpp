@@ -55,6 +55,8 @@ class MessageService {
   http::Response delete_scheduled(http::RequestContext& ctx);
   http::Response notifications(http::RequestContext& ctx);
   http::Response read_notifications(http::RequestContext& ctx);
+  /// Tells the person's windows their unread notification count.
+  void announce_unread(const std::string& user_id);
 
   /// Announces a stored message: to its channel, as activity, to those notified; writes e-mails.
   void announce(const SendOutcome& outcome, const ChannelFacts& channel);

@@ -82,12 +82,14 @@ ScheduledRecord scheduled_row(const Statement& s) {
 
 }  // namespace
 
-MessageStore::MessageStore(const std::string& path) : db_(path) { db::migrate(db_); }
+MessageStore::MessageStore(const std::string& path)
+    : pool_(path, db::Pool::kDefaultReaders, [](db::Database& conn) { db::migrate(conn); }) {}
 
 std::optional<ChannelFacts> MessageStore::channel(const std::string& channel_id,
                                                   const std::string& user_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(R"sql(
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare(R"sql(
     SELECT c.id, c.space_id, c.kind, c.created_by, c.name, sm.role,
            EXISTS (SELECT 1 FROM channel_member cm WHERE cm.channel_id = c.id AND cm.user_id = ?2),
            h.id, h.visibility,
@@ -116,8 +118,9 @@ std::optional<ChannelFacts> MessageStore::channel(const std::string& channel_id,
 
 std::optional<std::string> MessageStore::role(const std::string& space_id,
                                               const std::string& user_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT role FROM space_member WHERE space_id = ?1 AND user_id = ?2");
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare("SELECT role FROM space_member WHERE space_id = ?1 AND user_id = ?2");
   s.bind_all({space_id, user_id});
   if (!s.step()) return std::nullopt;
   return s.text(0);
@@ -129,8 +132,9 @@ bool MessageStore::can_read(const std::string& channel_id, const std::string& us
 }
 
 std::vector<std::string> MessageStore::readers(const std::string& channel_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(db::channel_readers_sql() + " ORDER BY sm.user_id");
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare(db::channel_readers_sql() + " ORDER BY sm.user_id");
   s.bind_all({channel_id});
   std::vector<std::string> out;
   while (s.step()) out.push_back(s.text(0));
@@ -138,20 +142,22 @@ std::vector<std::string> MessageStore::readers(const std::string& channel_id) {
 }
 
 std::int64_t MessageStore::member_count(const std::string& space_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT count(*) FROM space_member WHERE space_id = ?1");
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare("SELECT count(*) FROM space_member WHERE space_id = ?1");
   s.bind_all({space_id});
   s.step();
   return s.integer(0);
 }
 
 json MessageStore::message(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  return message_locked(id);
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  return message_locked(conn, id);
 }
 
-json MessageStore::message_locked(const std::string& id) {
-  auto s = db_.prepare("SELECT " + std::string(kMessageColumns) + " FROM message WHERE id = ?1");
+json MessageStore::message_locked(db::Database& conn, const std::string& id) {
+  auto s = conn.prepare("SELECT " + std::string(kMessageColumns) + " FROM message WHERE id = ?1");
   s.bind_all({id});
   if (!s.step()) return nullptr;
   json recent = nullptr;
@@ -174,32 +180,34 @@ json MessageStore::message_locked(const std::string& id) {
             {"client_id", text_or_null(s, 12)},
             {"message_reaction", json::array()},
             {"message_attachment", json::array()}};
-  auto r = db_.prepare(
+  auto r = conn.prepare(
       "SELECT emoji, user_id FROM message_reaction WHERE message_id = ?1 "
       "ORDER BY created_at, rowid");
   r.bind_all({id});
   while (r.step()) m["message_reaction"].push_back({{"emoji", r.text(0)}, {"user_id", r.text(1)}});
-  auto a = db_.prepare("SELECT " + std::string(kAttachmentColumns) +
-                       " FROM message_attachment WHERE message_id = ?1 ORDER BY created_at, rowid");
+  auto a =
+      conn.prepare("SELECT " + std::string(kAttachmentColumns) +
+                   " FROM message_attachment WHERE message_id = ?1 ORDER BY created_at, rowid");
   a.bind_all({id});
   while (a.step()) m["message_attachment"].push_back(attachment_row(a));
   return m;
 }
 
 rules::Checked<SendOutcome> MessageStore::send(const NewMessage& m) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  auto out = send_locked(m);
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  Transaction tx(conn);
+  auto out = send_locked(conn, m);
   if (out) tx.commit();
   return out;
 }
 
-rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
+rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const NewMessage& m) {
   SendOutcome out;
   auto find_existing = [&]() -> std::optional<std::pair<std::string, std::string>> {
     if (!m.client_id) return std::nullopt;
     auto s =
-        db_.prepare("SELECT id, channel_id FROM message WHERE user_id = ?1 AND client_id = ?2");
+        conn.prepare("SELECT id, channel_id FROM message WHERE user_id = ?1 AND client_id = ?2");
     s.bind_all({m.user_id, *m.client_id});
     if (!s.step()) return std::nullopt;
     return std::pair{s.text(0), s.text(1)};
@@ -211,11 +219,11 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
     if (existing.second != m.channel_id) {
       return rules::conflict("This clientId was already used for another message.");
     }
-    out.message = message_locked(existing.first);
+    out.message = message_locked(conn, existing.first);
     return out;
   };
   if (auto existing = find_existing()) return repeat(*existing);
-  auto ch = db_.prepare("SELECT space_id, kind, name FROM channel WHERE id = ?1");
+  auto ch = conn.prepare("SELECT space_id, kind, name FROM channel WHERE id = ?1");
   ch.bind_all({m.channel_id});
   if (!ch.step()) return rules::not_found("This channel no longer exists.");
   out.space_id = ch.text(0);
@@ -223,7 +231,7 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
   const auto channel_name = ch.opt_text(2);
 
   if (m.parent_id) {
-    auto p = db_.prepare("SELECT channel_id, parent_id, deleted_at FROM message WHERE id = ?1");
+    auto p = conn.prepare("SELECT channel_id, parent_id, deleted_at FROM message WHERE id = ?1");
     p.bind_all({*m.parent_id});
     if (!p.step() || p.text(0) != m.channel_id) {
       return rules::not_found("That thread isn't in this channel.");
@@ -232,7 +240,7 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
     if (!p.is_null(2)) return rules::conflict("This message was deleted.");
   }
 
-  auto ins = db_.prepare(
+  auto ins = conn.prepare(
       "INSERT INTO message (id, channel_id, user_id, body, emphasis, parent_id, created_at, "
       "client_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
       "ON CONFLICT (user_id, client_id) DO NOTHING");
@@ -240,43 +248,43 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
   ins.bind_all({id, m.channel_id, m.user_id, m.body, opt(m.emphasis), opt(m.parent_id),
                 m.created_at, opt(m.client_id)});
   ins.run();
-  if (db_.changes() == 0) {
+  if (conn.changes() == 0) {
     // The unique (author, client id) pair is the final word on duplicates.
     return repeat(*find_existing());
   }
   out.created = true;
 
   for (const auto& a : m.attachment_ids) {
-    db_.prepare(
-           "UPDATE message_attachment SET message_id = ?1 WHERE id = ?2 AND uploader_id = ?3 "
-           "AND channel_id = ?4 AND message_id IS NULL")
+    conn.prepare(
+            "UPDATE message_attachment SET message_id = ?1 WHERE id = ?2 AND uploader_id = ?3 "
+            "AND channel_id = ?4 AND message_id IS NULL")
         .bind_all({id, a, m.user_id, m.channel_id})
         .run();
-    if (db_.changes() != 1) {
+    if (conn.changes() != 1) {
       return rules::bad_request("A file of this message is gone. Remove it and attach it again.");
     }
   }
 
   std::vector<std::string> mentioned;
   for (const auto& u : m.mention_ids) {
-    auto r = db_.prepare("SELECT 1 FROM space_member WHERE space_id = ?1 AND user_id = ?2");
+    auto r = conn.prepare("SELECT 1 FROM space_member WHERE space_id = ?1 AND user_id = ?2");
     r.bind_all({out.space_id, u});
     if (!r.step()) return rules::bad_request("You can only mention people in this space.");
-    db_.prepare("INSERT OR IGNORE INTO mention (message_id, user_id) VALUES (?1, ?2)")
+    conn.prepare("INSERT OR IGNORE INTO mention (message_id, user_id) VALUES (?1, ?2)")
         .bind_all({id, u})
         .run();
     if (u == m.user_id) continue;
     mentioned.push_back(u);
     // Mentioned outsiders of a private channel are added to it ("Add and send"), under the same
     // rule as any other addition: someone who can't see its hub is mentioned and gets nothing.
-    if (kind == "private" && add_channel_member(db_, m.channel_id, u, m.created_at)) {
+    if (kind == "private" && add_channel_member(conn, m.channel_id, u, m.created_at)) {
       out.added_to_channel.push_back(u);
     }
   }
 
   if (m.parent_id) {
     // The root keeps its reply count, newest reply time and up to three recent repliers.
-    db_.prepare(R"sql(
+    conn.prepare(R"sql(
       UPDATE message SET
         reply_count = (SELECT count(*) FROM message r WHERE r.parent_id = ?1),
         last_reply_at = (SELECT max(created_at) FROM message r WHERE r.parent_id = ?1),
@@ -287,29 +295,29 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
         .bind_all({*m.parent_id})
         .run();
   }
-  db_.prepare(
-         "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
-         "WHERE id = ?1")
+  conn.prepare(
+          "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
+          "WHERE id = ?1")
       .bind_all({m.channel_id, m.created_at})
       .run();
   if (m.emphasis == "banner") {
-    db_.prepare("UPDATE channel SET banner_message_id = ?2 WHERE id = ?1")
+    conn.prepare("UPDATE channel SET banner_message_id = ?2 WHERE id = ?1")
         .bind_all({m.channel_id, id})
         .run();
     out.banner_changed = true;
   }
   // Unread counts: top-level messages for every other member, mentions always; a hidden direct
   // conversation comes back with a new message.
-  db_.prepare(
-         "UPDATE channel_member SET unread_count = unread_count + (?3 IS NULL), "
-         "hidden = CASE WHEN ?4 = 'dm' THEN 0 ELSE hidden END "
-         "WHERE channel_id = ?1 AND user_id <> ?2")
+  conn.prepare(
+          "UPDATE channel_member SET unread_count = unread_count + (?3 IS NULL), "
+          "hidden = CASE WHEN ?4 = 'dm' THEN 0 ELSE hidden END "
+          "WHERE channel_id = ?1 AND user_id <> ?2")
       .bind_all({m.channel_id, m.user_id, opt(m.parent_id), kind})
       .run();
   for (const auto& u : mentioned) {
-    db_.prepare(
-           "UPDATE channel_member SET mention_count = mention_count + 1 "
-           "WHERE channel_id = ?1 AND user_id = ?2")
+    conn.prepare(
+            "UPDATE channel_member SET mention_count = mention_count + 1 "
+            "WHERE channel_id = ?1 AND user_id = ?2")
         .bind_all({m.channel_id, u})
         .run();
   }
@@ -320,7 +328,7 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
   for (const auto& u : mentioned) recipients.push_back({u, "mention"});
   if (kind == "dm") {
     auto s =
-        db_.prepare("SELECT user_id FROM channel_member WHERE channel_id = ?1 AND user_id <> ?2");
+        conn.prepare("SELECT user_id FROM channel_member WHERE channel_id = ?1 AND user_id <> ?2");
     s.bind_all({m.channel_id, m.user_id});
     while (s.step()) {
       auto u = s.text(0);
@@ -329,11 +337,11 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
       }
     }
   }
-  auto author = db_.prepare("SELECT coalesce(full_name, email) FROM app_user WHERE id = ?1");
+  auto author = conn.prepare("SELECT coalesce(full_name, email) FROM app_user WHERE id = ?1");
   author.bind_all({m.user_id});
   const std::string author_name = author.step() ? author.text(0) : "Someone";
   for (const auto& r : recipients) {
-    auto check = db_.prepare(
+    auto check = conn.prepare(
         "SELECT (SELECT notify_level FROM channel_member WHERE channel_id = ?2 AND user_id = ?1), "
         "?2 IN (" +
         db::readable_channels_sql() +
@@ -342,9 +350,9 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
     check.bind_all({r.user_id, m.channel_id});
     if (!check.step() || check.integer(1) == 0) continue;
     if (check.opt_text(0) == "none") continue;
-    db_.prepare(
-           "INSERT INTO notification (id, user_id, kind, space_id, channel_id, message_id, "
-           "actor_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+    conn.prepare(
+            "INSERT INTO notification (id, user_id, kind, space_id, channel_id, message_id, "
+            "actor_id, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         .bind_all({random_uuid(), r.user_id, r.kind, out.space_id, m.channel_id, id, m.user_id,
                    m.created_at})
         .run();
@@ -362,35 +370,37 @@ rules::Checked<SendOutcome> MessageStore::send_locked(const NewMessage& m) {
     }
   }
 
-  out.message = message_locked(id);
-  if (m.parent_id) out.root = message_locked(*m.parent_id);
+  out.message = message_locked(conn, id);
+  if (m.parent_id) out.root = message_locked(conn, *m.parent_id);
   return out;
 }
 
 json MessageStore::edit(const std::string& id, const std::string& body,
                         const std::vector<std::string>& mention_ids, const std::string& at) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  db_.prepare("UPDATE message SET body = ?2, edited_at = ?3 WHERE id = ?1")
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  Transaction tx(conn);
+  conn.prepare("UPDATE message SET body = ?2, edited_at = ?3 WHERE id = ?1")
       .bind_all({id, body, at})
       .run();
-  db_.prepare("DELETE FROM mention WHERE message_id = ?1").bind_all({id}).run();
+  conn.prepare("DELETE FROM mention WHERE message_id = ?1").bind_all({id}).run();
   for (const auto& u : mention_ids) {
-    db_.prepare("INSERT OR IGNORE INTO mention (message_id, user_id) VALUES (?1, ?2)")
+    conn.prepare("INSERT OR IGNORE INTO mention (message_id, user_id) VALUES (?1, ?2)")
         .bind_all({id, u})
         .run();
   }
   tx.commit();
-  return message_locked(id);
+  return message_locked(conn, id);
 }
 
 std::vector<std::string> MessageStore::remove(const std::string& id, const std::string& at,
                                               bool& was_banner) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  Transaction tx(conn);
   std::vector<std::string> files;
   std::int64_t freed = 0;
-  auto a = db_.prepare(
+  auto a = conn.prepare(
       "SELECT file_id, thumbnail_file_id, size + coalesce(thumbnail_size, 0) "
       "FROM message_attachment WHERE message_id = ?1");
   a.bind_all({id});
@@ -399,47 +409,49 @@ std::vector<std::string> MessageStore::remove(const std::string& id, const std::
     if (!a.is_null(1)) files.push_back(a.text(1));
     freed += a.integer(2);
   }
-  db_.prepare(
-         "UPDATE space SET storage_bytes = max(0, storage_bytes - ?2) WHERE id = "
-         "(SELECT c.space_id FROM message m JOIN channel c ON c.id = m.channel_id WHERE m.id = ?1)")
+  conn.prepare(
+          "UPDATE space SET storage_bytes = max(0, storage_bytes - ?2) WHERE id = "
+          "(SELECT c.space_id FROM message m JOIN channel c ON c.id = m.channel_id WHERE m.id = "
+          "?1)")
       .bind_all({id, freed})
       .run();
-  db_.prepare("DELETE FROM message_attachment WHERE message_id = ?1").bind_all({id}).run();
+  conn.prepare("DELETE FROM message_attachment WHERE message_id = ?1").bind_all({id}).run();
   for (const auto& f : files) {
-    db_.prepare("DELETE FROM stored_file WHERE id = ?1").bind_all({f}).run();
+    conn.prepare("DELETE FROM stored_file WHERE id = ?1").bind_all({f}).run();
   }
-  db_.prepare("DELETE FROM message_reaction WHERE message_id = ?1").bind_all({id}).run();
-  db_.prepare("UPDATE message SET body = '', deleted_at = ?2 WHERE id = ?1")
+  conn.prepare("DELETE FROM message_reaction WHERE message_id = ?1").bind_all({id}).run();
+  conn.prepare("UPDATE message SET body = '', deleted_at = ?2 WHERE id = ?1")
       .bind_all({id, at})
       .run();
-  db_.prepare("UPDATE channel SET banner_message_id = NULL WHERE banner_message_id = ?1")
+  conn.prepare("UPDATE channel SET banner_message_id = NULL WHERE banner_message_id = ?1")
       .bind_all({id})
       .run();
-  was_banner = db_.changes() > 0;
+  was_banner = conn.changes() > 0;
   tx.commit();
   return files;
 }
 
 bool MessageStore::mark_read(const std::string& channel_id, const std::string& user_id,
                              const std::optional<std::string>& message_id, const std::string& at) {
-  std::lock_guard lock(mutex_);
+  auto lease = pool_.writer();
+  auto& conn = *lease;
   std::string upto = at;
   if (message_id) {
-    auto s = db_.prepare("SELECT created_at FROM message WHERE id = ?1 AND channel_id = ?2");
+    auto s = conn.prepare("SELECT created_at FROM message WHERE id = ?1 AND channel_id = ?2");
     s.bind_all({*message_id, channel_id});
     if (!s.step()) return false;
     upto = std::max(upto, s.text(0));
   }
-  Transaction tx(db_);
-  db_.prepare(
-         "UPDATE channel_member SET last_read_at = ?3, last_read_message_id = ?4, "
-         "unread_count = 0, mention_count = 0 WHERE channel_id = ?1 AND user_id = ?2")
+  Transaction tx(conn);
+  conn.prepare(
+          "UPDATE channel_member SET last_read_at = ?3, last_read_message_id = ?4, "
+          "unread_count = 0, mention_count = 0 WHERE channel_id = ?1 AND user_id = ?2")
       .bind_all({channel_id, user_id, at, opt(message_id)})
       .run();
   // Reading a channel also reads its notifications, so the inbox count follows.
-  db_.prepare(
-         "UPDATE notification SET read_at = ?4 WHERE user_id = ?2 AND channel_id = ?1 "
-         "AND read_at IS NULL AND created_at <= ?3")
+  conn.prepare(
+          "UPDATE notification SET read_at = ?4 WHERE user_id = ?2 AND channel_id = ?1 "
+          "AND read_at IS NULL AND created_at <= ?3")
       .bind_all({channel_id, user_id, upto, at})
       .run();
   tx.commit();
@@ -448,45 +460,49 @@ bool MessageStore::mark_read(const std::string& channel_id, const std::string& u
 
 bool MessageStore::toggle_reaction(const std::string& message_id, const std::string& user_id,
                                    const std::string& emoji, const std::string& at) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("DELETE FROM message_reaction WHERE message_id = ?1 AND user_id = ?2 AND emoji = ?3")
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  conn.prepare("DELETE FROM message_reaction WHERE message_id = ?1 AND user_id = ?2 AND emoji = ?3")
       .bind_all({message_id, user_id, emoji})
       .run();
-  if (db_.changes() > 0) return false;
-  db_.prepare(
-         "INSERT INTO message_reaction (message_id, user_id, emoji, created_at) "
-         "VALUES (?1, ?2, ?3, ?4)")
+  if (conn.changes() > 0) return false;
+  conn.prepare(
+          "INSERT INTO message_reaction (message_id, user_id, emoji, created_at) "
+          "VALUES (?1, ?2, ?3, ?4)")
       .bind_all({message_id, user_id, emoji, at})
       .run();
   return true;
 }
 
 json MessageStore::banner(const std::string& channel_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT banner_message_id FROM channel WHERE id = ?1");
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare("SELECT banner_message_id FROM channel WHERE id = ?1");
   s.bind_all({channel_id});
   if (!s.step() || s.is_null(0)) return nullptr;
-  return message_locked(s.text(0));
+  return message_locked(conn, s.text(0));
 }
 
 bool MessageStore::clear_banner(const std::string& channel_id) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "UPDATE channel SET banner_message_id = NULL WHERE id = ?1 "
-         "AND banner_message_id IS NOT NULL")
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  conn.prepare(
+          "UPDATE channel SET banner_message_id = NULL WHERE id = ?1 "
+          "AND banner_message_id IS NOT NULL")
       .bind_all({channel_id})
       .run();
-  return db_.changes() > 0;
+  return conn.changes() > 0;
 }
 
 json MessageStore::panel(const std::string& channel_id, bool files,
                          const std::optional<std::pair<std::string, std::string>>& before,
                          int limit, bool& has_more) {
-  std::lock_guard lock(mutex_);
+  auto lease = pool_.reader();
+  auto& conn = *lease;
   std::string which = files
                           ? "EXISTS (SELECT 1 FROM message_attachment a WHERE a.message_id = m.id)"
                           : "m.emphasis IS NOT NULL";
-  auto s = db_.prepare(
+  auto s = conn.prepare(
       "SELECT m.id FROM message m WHERE m.channel_id = ?1 AND m.deleted_at IS NULL AND " + which +
       " AND (?2 IS NULL OR m.created_at < ?2 OR (m.created_at = ?2 AND m.id < ?3)) "
       "ORDER BY m.created_at DESC, m.id DESC LIMIT ?4");
@@ -497,16 +513,17 @@ json MessageStore::panel(const std::string& channel_id, bool files,
   has_more = static_cast<int>(ids.size()) > limit;
   if (has_more) ids.pop_back();
   json out = json::array();
-  for (const auto& id : ids) out.push_back(message_locked(id));
+  for (const auto& id : ids) out.push_back(message_locked(conn, id));
   return out;
 }
 
 rules::Verdict MessageStore::insert_upload(const UploadRecord& u, std::int64_t thumbnail_size,
                                            std::optional<std::pair<int, int>> dimensions,
                                            const std::string& at) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  auto s = db_.prepare("SELECT storage_bytes FROM space WHERE id = ?1");
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  Transaction tx(conn);
+  auto s = conn.prepare("SELECT storage_bytes FROM space WHERE id = ?1");
   s.bind_all({u.space_id});
   if (!s.step()) return rules::not_found("This space no longer exists.");
   // Only bytes that are recorded count, so that deleting gives back exactly what was taken.
@@ -516,14 +533,14 @@ rules::Verdict MessageStore::insert_upload(const UploadRecord& u, std::int64_t t
       !v) {
     return v;
   }
-  db_.prepare("UPDATE space SET storage_bytes = storage_bytes + ?2 WHERE id = ?1")
+  conn.prepare("UPDATE space SET storage_bytes = storage_bytes + ?2 WHERE id = ?1")
       .bind_all({u.space_id, total})
       .run();
-  db_.prepare(
-         "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
-         "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
-         "thumbnail_file_id, created_at) "
-         "VALUES (?1, NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+  conn.prepare(
+          "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
+          "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
+          "thumbnail_file_id, created_at) "
+          "VALUES (?1, NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
       .bind_all({u.id, u.channel_id, u.uploader_id, u.filename, u.content_type, u.size,
                  dimensions ? Value{std::int64_t{dimensions->first}} : Value{nullptr},
                  dimensions ? Value{std::int64_t{dimensions->second}} : Value{nullptr},
@@ -536,8 +553,9 @@ rules::Verdict MessageStore::insert_upload(const UploadRecord& u, std::int64_t t
 }
 
 std::optional<UploadRecord> MessageStore::upload(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare(
       "SELECT a.id, a.channel_id, a.uploader_id, a.content_type, a.filename, a.file_id, "
       "c.space_id, a.message_id, a.thumbnail_file_id, a.thumbnail_content_type, m.deleted_at, "
       "a.size FROM message_attachment a JOIN channel c ON c.id = a.channel_id "
@@ -550,9 +568,10 @@ std::optional<UploadRecord> MessageStore::upload(const std::string& id) {
 }
 
 std::vector<std::string> MessageStore::delete_upload(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  auto s = db_.prepare(
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  Transaction tx(conn);
+  auto s = conn.prepare(
       "SELECT a.file_id, a.thumbnail_file_id, a.size + coalesce(a.thumbnail_size, 0), c.space_id "
       "FROM message_attachment a JOIN channel c ON c.id = a.channel_id "
       "WHERE a.id = ?1 AND a.message_id IS NULL");
@@ -560,35 +579,37 @@ std::vector<std::string> MessageStore::delete_upload(const std::string& id) {
   if (!s.step()) return {};
   std::vector<std::string> files = {s.text(0)};
   if (!s.is_null(1)) files.push_back(s.text(1));
-  db_.prepare("UPDATE space SET storage_bytes = max(0, storage_bytes - ?2) WHERE id = ?1")
+  conn.prepare("UPDATE space SET storage_bytes = max(0, storage_bytes - ?2) WHERE id = ?1")
       .bind_all({s.text(3), s.integer(2)})
       .run();
-  db_.prepare("DELETE FROM message_attachment WHERE id = ?1").bind_all({id}).run();
+  conn.prepare("DELETE FROM message_attachment WHERE id = ?1").bind_all({id}).run();
   for (const auto& f : files) {
-    db_.prepare("DELETE FROM stored_file WHERE id = ?1").bind_all({f}).run();
+    conn.prepare("DELETE FROM stored_file WHERE id = ?1").bind_all({f}).run();
   }
   tx.commit();
   return files;
 }
 
 json MessageStore::attachment_json(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  return attachment_locked(id);
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  return attachment_locked(conn, id);
 }
 
-json MessageStore::attachment_locked(const std::string& id) {
-  auto a = db_.prepare("SELECT " + std::string(kAttachmentColumns) +
-                       " FROM message_attachment WHERE id = ?1");
+json MessageStore::attachment_locked(db::Database& conn, const std::string& id) {
+  auto a = conn.prepare("SELECT " + std::string(kAttachmentColumns) +
+                        " FROM message_attachment WHERE id = ?1");
   a.bind_all({id});
   if (!a.step()) return nullptr;
   return attachment_row(a);
 }
 
 json MessageStore::scheduled(const std::string& channel_id, const std::string& user_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT " + std::string(kScheduledColumns) +
-                       " FROM scheduled_message WHERE channel_id = ?1 AND user_id = ?2 "
-                       "ORDER BY send_at, created_at, id");
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare("SELECT " + std::string(kScheduledColumns) +
+                        " FROM scheduled_message WHERE channel_id = ?1 AND user_id = ?2 "
+                        "ORDER BY send_at, created_at, id");
   s.bind_all({channel_id, user_id});
   json out = json::array();
   while (s.step()) out.push_back(scheduled_json(scheduled_row(s)));
@@ -596,11 +617,12 @@ json MessageStore::scheduled(const std::string& channel_id, const std::string& u
 }
 
 json MessageStore::schedule(const ScheduledRecord& r) {
-  std::lock_guard lock(mutex_);
+  auto lease = pool_.writer();
+  auto& conn = *lease;
   json ids = r.mention_ids;
-  db_.prepare(
-         "INSERT INTO scheduled_message (id, channel_id, user_id, body, mention_user_ids, "
-         "parent_id, send_at, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+  conn.prepare(
+          "INSERT INTO scheduled_message (id, channel_id, user_id, body, mention_user_ids, "
+          "parent_id, send_at, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .bind_all({r.id, r.channel_id, r.user_id, r.body, ids.dump(), opt(r.parent_id), r.send_at,
                  r.created_at})
       .run();
@@ -608,23 +630,26 @@ json MessageStore::schedule(const ScheduledRecord& r) {
 }
 
 std::optional<std::string> MessageStore::scheduled_owner(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT user_id FROM scheduled_message WHERE id = ?1");
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare("SELECT user_id FROM scheduled_message WHERE id = ?1");
   s.bind_all({id});
   if (!s.step()) return std::nullopt;
   return s.text(0);
 }
 
 void MessageStore::unschedule(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("DELETE FROM scheduled_message WHERE id = ?1").bind_all({id}).run();
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  conn.prepare("DELETE FROM scheduled_message WHERE id = ?1").bind_all({id}).run();
 }
 
 std::vector<ScheduledRecord> MessageStore::due(const std::string& now) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT " + std::string(kScheduledColumns) +
-                       " FROM scheduled_message WHERE send_at <= ?1 AND failed_reason IS NULL "
-                       "ORDER BY send_at, created_at, id");
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare("SELECT " + std::string(kScheduledColumns) +
+                        " FROM scheduled_message WHERE send_at <= ?1 AND failed_reason IS NULL "
+                        "ORDER BY send_at, created_at, id");
   s.bind_all({now});
   std::vector<ScheduledRecord> out;
   while (s.step()) out.push_back(scheduled_row(s));
@@ -632,29 +657,32 @@ std::vector<ScheduledRecord> MessageStore::due(const std::string& now) {
 }
 
 std::optional<std::string> MessageStore::next_due() {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT min(send_at) FROM scheduled_message WHERE failed_reason IS NULL");
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare("SELECT min(send_at) FROM scheduled_message WHERE failed_reason IS NULL");
   if (!s.step() || s.is_null(0)) return std::nullopt;
   return s.text(0);
 }
 
 void MessageStore::fail_scheduled(const std::string& id, const std::string& reason) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("UPDATE scheduled_message SET failed_reason = ?2 WHERE id = ?1")
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  conn.prepare("UPDATE scheduled_message SET failed_reason = ?2 WHERE id = ?1")
       .bind_all({id, reason})
       .run();
 }
 
 rules::Checked<SendOutcome> MessageStore::deliver(const ScheduledRecord& s, const NewMessage& m) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  Transaction tx(conn);
   auto still =
-      db_.prepare("SELECT 1 FROM scheduled_message WHERE id = ?1 AND failed_reason IS NULL");
+      conn.prepare("SELECT 1 FROM scheduled_message WHERE id = ?1 AND failed_reason IS NULL");
   still.bind_all({s.id});
   if (!still.step()) return rules::not_found("This scheduled message is gone.");
-  auto out = send_locked(m);
+  auto out = send_locked(conn, m);
   if (!out) return out;
-  db_.prepare("DELETE FROM scheduled_message WHERE id = ?1").bind_all({s.id}).run();
+  conn.prepare("DELETE FROM scheduled_message WHERE id = ?1").bind_all({s.id}).run();
   tx.commit();
   return out;
 }
@@ -663,8 +691,9 @@ json MessageStore::notifications(const std::string& user_id,
                                  const std::optional<std::pair<std::string, std::string>>& cursor,
                                  int limit,
                                  std::optional<std::pair<std::string, std::string>>& next) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare(
       "SELECT n.id, n.kind, n.read_at, n.created_at, n.space_id, s.name, s.color, n.channel_id, "
       "c.name, c.kind, n.message_id, m.parent_id, u.full_name, u.avatar_url, m.body, "
       "m.deleted_at FROM notification n JOIN space s ON s.id = n.space_id "
@@ -706,8 +735,9 @@ json MessageStore::notifications(const std::string& user_id,
 }
 
 std::int64_t MessageStore::unread_notifications(const std::string& user_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(
+  auto lease = pool_.reader();
+  auto& conn = *lease;
+  auto s = conn.prepare(
       "SELECT count(*) FROM notification WHERE user_id = ?1 AND read_at IS NULL "
       "AND channel_id IN (" +
       db::readable_channels_sql() + ")");
@@ -719,25 +749,27 @@ std::int64_t MessageStore::unread_notifications(const std::string& user_id) {
 void MessageStore::read_notifications(const std::string& user_id,
                                       const std::vector<std::string>& ids, bool all,
                                       const std::string& at) {
-  std::lock_guard lock(mutex_);
+  auto lease = pool_.writer();
+  auto& conn = *lease;
   if (all) {
-    db_.prepare("UPDATE notification SET read_at = ?2 WHERE user_id = ?1 AND read_at IS NULL")
+    conn.prepare("UPDATE notification SET read_at = ?2 WHERE user_id = ?1 AND read_at IS NULL")
         .bind_all({user_id, at})
         .run();
     return;
   }
   for (const auto& id : ids) {
-    db_.prepare(
-           "UPDATE notification SET read_at = ?3 WHERE user_id = ?1 AND id = ?2 "
-           "AND read_at IS NULL")
+    conn.prepare(
+            "UPDATE notification SET read_at = ?3 WHERE user_id = ?1 AND id = ?2 "
+            "AND read_at IS NULL")
         .bind_all({user_id, id, at})
         .run();
   }
 }
 
 std::vector<Email> MessageStore::take_digests(const std::string& now, const std::string& day_ago) {
-  std::lock_guard lock(mutex_);
-  auto people = db_.prepare(
+  auto lease = pool_.writer();
+  auto& conn = *lease;
+  auto people = conn.prepare(
       "SELECT DISTINCT n.user_id, u.email FROM notification n JOIN app_user u ON u.id = n.user_id "
       "LEFT JOIN preference p ON p.user_id = n.user_id "
       "WHERE n.read_at IS NULL AND n.digested_at IS NULL AND n.created_at <= ?2 "
@@ -748,9 +780,9 @@ std::vector<Email> MessageStore::take_digests(const std::string& now, const std:
   while (people.step()) who.emplace_back(people.text(0), people.text(1));
   std::vector<Email> out;
   if (who.empty()) return out;
-  Transaction tx(db_);
+  Transaction tx(conn);
   for (const auto& [user, email] : who) {
-    auto items = db_.prepare(
+    auto items = conn.prepare(
         "SELECT n.kind, coalesce(u.full_name, 'Someone'), coalesce(c.name, ''), c.kind "
         "FROM notification n JOIN channel c ON c.id = n.channel_id "
         "LEFT JOIN app_user u ON u.id = n.actor_id WHERE n.user_id = ?1 AND n.read_at IS NULL "
@@ -770,16 +802,16 @@ std::vector<Email> MessageStore::take_digests(const std::string& now, const std:
     }
     body += "\r\nOpen Banterly to catch up.\r\n";
     // Notifications of channels the person can no longer read are dropped, not sent.
-    db_.prepare(
-           "UPDATE notification SET digested_at = ?2 WHERE user_id = ?1 AND read_at IS NULL "
-           "AND digested_at IS NULL")
+    conn.prepare(
+            "UPDATE notification SET digested_at = ?2 WHERE user_id = ?1 AND read_at IS NULL "
+            "AND digested_at IS NULL")
         .bind_all({user, now})
         .run();
     if (count == 0) continue;
     out.push_back({email, std::to_string(count) + " unread in Banterly", body});
-    db_.prepare(
-           "INSERT INTO preference (user_id, last_digest_at) VALUES (?1, ?2) "
-           "ON CONFLICT (user_id) DO UPDATE SET last_digest_at = ?2")
+    conn.prepare(
+            "INSERT INTO preference (user_id, last_digest_at) VALUES (?1, ?2) "
+            "ON CONFLICT (user_id) DO UPDATE SET last_digest_at = ?2")
         .bind_all({user, now})
         .run();
   }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/db/database.hpp"
+#include "backend/db/pool.hpp"
 #include "chat/rules/verdict.hpp"
 
 namespace banterly::chat::messages {
@@ -67,9 +68,9 @@ struct ScheduledRecord {
   std::vector<std::string> mention_ids;
 };
 
-/// The message, reaction, upload, scheduling and notification tables, on their own connection
-/// to the backend's database. Every operation runs under one lock and, where it writes several
-/// rows, in one transaction, so a crash leaves either all of it or none.
+/// The message, reaction, upload, scheduling and notification tables, on their own connections
+/// to the backend's database (one writer, several readers). Where an operation writes several
+/// rows it does so in one transaction, so a crash leaves either all of it or none.
 class MessageStore {
  public:
   /// Opens the database at `path` (migrated to the newest schema).
@@ -165,12 +166,11 @@ class MessageStore {
   std::vector<Email> take_digests(const std::string& now, const std::string& day_ago);
 
  private:
-  nlohmann::json message_locked(const std::string& id);
-  nlohmann::json attachment_locked(const std::string& id);
-  rules::Checked<SendOutcome> send_locked(const NewMessage& m);
+  nlohmann::json message_locked(db::Database& conn, const std::string& id);
+  nlohmann::json attachment_locked(db::Database& conn, const std::string& id);
+  rules::Checked<SendOutcome> send_locked(db::Database& conn, const NewMessage& m);
 
-  std::mutex mutex_;
-  db::Database db_;
+  db::Pool pool_;
 };
 
 }  // namespace banterly::chat::messages

@@ -35,7 +35,7 @@ struct Config {
   std::size_t body_limit = std::size_t{1024} * 1024;
   std::size_t upload_limit = std::size_t{12} * 1024 * 1024;
   int request_timeout_s = 30;
-  int threads = 2;
+  int threads = 8;
   bool seed = false;
   /// The password the seed gives every demo account; the seed prints it.
   std::string demo_password = "banterly-demo";

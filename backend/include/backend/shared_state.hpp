@@ -1,9 +1,16 @@
 #pragma once
 
+#include <boost/asio/thread_pool.hpp>
+
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,15 +22,48 @@
 
 namespace banterly {
 
+/// The access log: request threads append lines; one writer thread writes whatever gathered
+/// in one go, so no request waits on the output.
+class AccessLog {
+ public:
+  explicit AccessLog(std::ostream& out);
+  ~AccessLog();
+  AccessLog(const AccessLog&) = delete;
+  AccessLog& operator=(const AccessLog&) = delete;
+
+  /// Queues one line (without its newline).
+  void append(std::string line);
+  /// Waits until every line appended so far is written.
+  void flush();
+
+ private:
+  void write_loop();
+  std::ostream& out_;
+  std::mutex mutex_;
+  std::condition_variable wake_, drained_;
+  std::string pending_;
+  bool writing_ = false;
+  bool stopping_ = false;
+  std::thread writer_;
+};
+
 class HttpSession;
 class WebsocketSession;
 
-/// What every connection shares: settings, the store, the routes, and the set of open
-/// connections. Publishing copies the set under the lock and sends outside it.
+/// What every connection shares: settings, the store, the routes, the set of open connections
+/// and, per topic, the connections that joined it. Publishing encodes an event once, copies the
+/// topic's connections under the lock and hands them the shared frame outside it.
 class SharedState final : public realtime::Publisher {
  public:
   SharedState(const Config& config, db::Store& store, auth::TokenService& tokens)
-      : config_(config), store_(store), tokens_(tokens) {}
+      : config_(config), store_(store), tokens_(tokens), access_log_(std::cout) {}
+
+  /// Where request handlers run; without one they run on the calling thread.
+  void set_workers(boost::asio::thread_pool* workers) { workers_ = workers; }
+  /// Runs `work` on a request worker.
+  void run_request(std::function<void()> work);
+  /// Waits until the access log is written out.
+  void flush_log() { access_log_.flush(); }
 
   const Config& config() const { return config_; }
   db::Store& store() { return store_; }
@@ -47,6 +87,10 @@ class SharedState final : public realtime::Publisher {
   void leave(HttpSession* session);
   void join(WebsocketSession* session);
   void leave(WebsocketSession* session);
+
+  /// Connections joined to `topic` ("channel:{id}") receive what is published on it.
+  void subscribe(const std::string& topic, const std::shared_ptr<WebsocketSession>& session);
+  void unsubscribe(const std::string& topic, WebsocketSession* session);
 
   void publish(const std::string& topic, const std::string& event,
                const nlohmann::json& payload) override;
@@ -72,7 +116,13 @@ class SharedState final : public realtime::Publisher {
   std::mutex mutex_;
   std::unordered_set<HttpSession*> http_sessions_;
   std::unordered_set<WebsocketSession*> ws_sessions_;
-  std::mutex log_mutex_;
+  std::mutex topics_mutex_;
+  std::unordered_map<std::string,
+                     std::unordered_map<WebsocketSession*, std::weak_ptr<WebsocketSession>>>
+      topics_;
+  std::mutex error_mutex_;
+  AccessLog access_log_;
+  boost::asio::thread_pool* workers_ = nullptr;
   std::atomic<bool> stopping_{false};
 };
 

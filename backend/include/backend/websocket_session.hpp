@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "backend/realtime/broadcast.hpp"
 #include "backend/realtime/phoenix.hpp"
 #include "backend/shared_state.hpp"
 
@@ -26,8 +27,12 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   /// Accepts the upgrade request and starts reading.
   void run(http::bhttp::request<http::bhttp::string_body> request);
 
-  /// Queues a broadcast for `topic` ("channel:{id}") if this connection joined it and may still.
-  void deliver(const std::string& topic, const std::string& event, const nlohmann::json& payload);
+  /// Queues a broadcast if this connection joined its topic and may still read it. Rights are
+  /// checked again only when access rules changed since the last check (see access_version).
+  void deliver(std::shared_ptr<const realtime::Broadcast> broadcast);
+
+  /// The protocol version this connection speaks.
+  realtime::Vsn vsn() const { return vsn_; }
 
   /// Withdraws this connection's joins that rest on sessions of `user_id` that have ended.
   void end_ended_sessions(const std::string& user_id);
@@ -41,6 +46,8 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
     std::string user_id;
     std::string session_id;  ///< the sign-in session whose token authorised the join
     std::int64_t expires_at_s = 0;
+    /// The store's access version when the right to this topic was last confirmed.
+    std::int64_t access_version = 0;
   };
 
   void on_accept(boost::beast::error_code ec);
@@ -51,8 +58,11 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   void handle_access_token(const realtime::Frame& frame);
   void end_expired();
   void fail_join(const std::string& topic, const std::string& reason);
+  void forget_join(std::map<std::string, Join>::iterator it);
+  bool still_allowed(Join& join, const std::string& full_topic, std::int64_t version);
   void send_text(const realtime::Frame& frame);
   void queue(std::string data, bool binary);
+  void queue(std::shared_ptr<const std::string> data, bool binary);
   void on_write(boost::beast::error_code ec, std::size_t);
   void begin_close(boost::beast::websocket::close_code code);
   void do_close();

@@ -10,13 +10,26 @@ namespace {
 
 Database::Database(const std::string& path) {
   sqlite3* raw = nullptr;
+  // Each connection is used by one thread at a time (its owner holds a lock), so SQLite's own
+  // per-call mutex is not needed.
   int rc =
       sqlite3_open_v2(path.c_str(), &raw,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) fail(raw, "cannot open the database");
   sqlite3_busy_timeout(raw, 5000);
-  exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+  // WAL with synchronous=NORMAL: a committed transaction survives a crash of this process; the
+  // log is synced at checkpoints. A larger page cache and in-memory temporaries keep reads and
+  // sorts off the disk.
+  exec(
+      "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; "
+      "PRAGMA cache_size=-16384; PRAGMA temp_store=MEMORY;");
+}
+
+Database::~Database() {
+  for (auto& [sql, idle] : kept_) {
+    for (auto* stmt : idle) sqlite3_finalize(stmt);
+  }
 }
 
 void Database::exec(std::string_view sql) {
@@ -30,12 +43,31 @@ void Database::exec(std::string_view sql) {
 }
 
 Statement Database::prepare(std::string_view sql) {
+  auto it = kept_.find(sql);
+  if (it != kept_.end() && !it->second.empty()) {
+    auto* stmt = it->second.back();
+    it->second.pop_back();
+    return Statement(db_.get(), stmt, &it->second);
+  }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
+                         SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
     fail(db_.get(), "cannot prepare a statement");
   }
-  return Statement(db_.get(), stmt);
+  if (it == kept_.end() && kept_.size() < kMaxKept) {
+    it = kept_.emplace(std::string(sql), std::vector<sqlite3_stmt*>{}).first;
+  }
+  return Statement(db_.get(), stmt, it == kept_.end() ? nullptr : &it->second);
+}
+
+void Statement::Finalizer::operator()(sqlite3_stmt* s) const {
+  if (!home) {
+    sqlite3_finalize(s);
+    return;
+  }
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  home->push_back(s);
 }
 
 int Database::changes() const { return sqlite3_changes(db_.get()); }
@@ -96,12 +128,12 @@ std::optional<std::int64_t> Statement::opt_integer(int col) const {
   return integer(col);
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db) : db_(db) { db_.prepare("BEGIN IMMEDIATE").run(); }
 
 Transaction::~Transaction() {
   if (!done_) {
     try {
-      db_.exec("ROLLBACK");
+      db_.prepare("ROLLBACK").run();
     } catch (const DbError&) {
       // Nothing more can be done while unwinding; SQLite rolls back on its own when the
       // connection closes.
@@ -110,7 +142,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  db_.exec("COMMIT");
+  db_.prepare("COMMIT").run();
   done_ = true;
 }
 

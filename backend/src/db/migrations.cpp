@@ -296,11 +296,55 @@ ALTER TABLE preference ADD COLUMN last_digest_at TEXT;
 CREATE INDEX message_attachment_pending ON message_attachment(uploader_id) WHERE message_id IS NULL;
 )sql";
 
+// A counter that every change to who may read what moves on, in the same transaction as the
+// change: memberships, roles, hub visibility, channel kind and place, ended sign-ins, deleted
+// accounts. Realtime connections confirm a topic once and check again only after it moved.
+constexpr std::string_view kAccessVersion = R"sql(
+CREATE TABLE access_version (id INTEGER PRIMARY KEY CHECK (id = 1), n INTEGER NOT NULL);
+INSERT INTO access_version (id, n) VALUES (1, 1);
+CREATE TRIGGER access_space_member_insert AFTER INSERT ON space_member BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_space_member_delete AFTER DELETE ON space_member BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_space_member_update AFTER UPDATE OF space_id, user_id, role ON space_member
+  BEGIN UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_hub_member_insert AFTER INSERT ON hub_member BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_hub_member_delete AFTER DELETE ON hub_member BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_hub_member_update AFTER UPDATE OF hub_id, user_id ON hub_member BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_channel_member_insert AFTER INSERT ON channel_member BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_channel_member_delete AFTER DELETE ON channel_member BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_channel_member_update AFTER UPDATE OF channel_id, user_id
+  ON channel_member BEGIN UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_hub_delete AFTER DELETE ON hub BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_hub_update AFTER UPDATE OF space_id, visibility ON hub BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_channel_delete AFTER DELETE ON channel BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_channel_update AFTER UPDATE OF space_id, hub_id, kind ON channel BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_space_delete AFTER DELETE ON space BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_session_update AFTER UPDATE OF ended_at, user_id ON auth_session BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_session_delete AFTER DELETE ON auth_session BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_user_update AFTER UPDATE OF deleted_at ON app_user BEGIN
+  UPDATE access_version SET n = n + 1; END;
+CREATE TRIGGER access_user_delete AFTER DELETE ON app_user BEGIN
+  UPDATE access_version SET n = n + 1; END;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
   static const std::vector<Migration> kAll = {
-      {1, kInitial}, {2, kSearch}, {3, kChatSpaces}, {4, kMessages}};
+      {1, kInitial}, {2, kSearch}, {3, kChatSpaces}, {4, kMessages}, {5, kAccessVersion}};
   return kAll;
 }
 

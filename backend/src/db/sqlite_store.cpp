@@ -235,11 +235,18 @@ std::string fts_query(std::string_view text) {
   return out;
 }
 
-SqliteStore::SqliteStore(const std::string& path) : db_(path) { migrate(db_); }
+SqliteStore::SqliteStore(const std::string& path)
+    : pool_(path, Pool::kDefaultReaders, [](Database& db) { migrate(db); }) {}
+
+std::int64_t SqliteStore::access_version() {
+  auto db = pool_.reader();
+  auto s = db->prepare("SELECT n FROM access_version");
+  return s.step() ? s.integer(0) : 0;
+}
 
 std::optional<UserRecord> SqliteStore::find_user_by_email(const std::string& email) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT " + std::string(kUserColumns) +
+  auto db = pool_.reader();
+  auto s = db->prepare("SELECT " + std::string(kUserColumns) +
                        " FROM app_user WHERE email = ?1 COLLATE NOCASE");
   s.bind_all({email});
   if (!s.step()) return std::nullopt;
@@ -247,16 +254,16 @@ std::optional<UserRecord> SqliteStore::find_user_by_email(const std::string& ema
 }
 
 std::optional<UserRecord> SqliteStore::find_user(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT " + std::string(kUserColumns) + " FROM app_user WHERE id = ?1");
+  auto db = pool_.reader();
+  auto s = db->prepare("SELECT " + std::string(kUserColumns) + " FROM app_user WHERE id = ?1");
   s.bind_all({id});
   if (!s.step()) return std::nullopt;
   return read_user(s);
 }
 
 void SqliteStore::insert_user(const UserRecord& u) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("INSERT INTO app_user (" + std::string(kUserColumns) +
+  auto db = pool_.writer();
+  db->prepare("INSERT INTO app_user (" + std::string(kUserColumns) +
               ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
       .bind_all({u.id, u.email, opt(u.password_hash), opt(u.full_name), opt(u.avatar_url),
                  u.provider, u.user_metadata.dump(), opt(u.email_confirmed_at),
@@ -265,65 +272,65 @@ void SqliteStore::insert_user(const UserRecord& u) {
 }
 
 void SqliteStore::update_user_sign_in(const std::string& user_id, const std::string& at) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("UPDATE app_user SET last_sign_in_at = ?2, updated_at = ?2 WHERE id = ?1")
+  auto db = pool_.writer();
+  db->prepare("UPDATE app_user SET last_sign_in_at = ?2, updated_at = ?2 WHERE id = ?1")
       .bind_all({user_id, at})
       .run();
 }
 
 void SqliteStore::confirm_user(const std::string& user_id, const std::string& at) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "UPDATE app_user SET email_confirmed_at = coalesce(email_confirmed_at, ?2), "
-         "updated_at = ?2 WHERE id = ?1")
+  auto db = pool_.writer();
+  db->prepare(
+        "UPDATE app_user SET email_confirmed_at = coalesce(email_confirmed_at, ?2), "
+        "updated_at = ?2 WHERE id = ?1")
       .bind_all({user_id, at})
       .run();
 }
 
 void SqliteStore::set_password(const std::string& user_id, const std::string& password_hash,
                                const std::string& at) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("UPDATE app_user SET password_hash = ?2, updated_at = ?3 WHERE id = ?1")
+  auto db = pool_.writer();
+  db->prepare("UPDATE app_user SET password_hash = ?2, updated_at = ?3 WHERE id = ?1")
       .bind_all({user_id, password_hash, at})
       .run();
 }
 
 std::string SqliteStore::create_session(const std::string& user_id, const std::string& method) {
-  std::lock_guard lock(mutex_);
+  auto db = pool_.writer();
   auto id = random_uuid();
-  db_.prepare("INSERT INTO auth_session (id, user_id, method, created_at) VALUES (?1, ?2, ?3, ?4)")
+  db->prepare("INSERT INTO auth_session (id, user_id, method, created_at) VALUES (?1, ?2, ?3, ?4)")
       .bind_all({id, user_id, method, format_iso(now_ms())})
       .run();
   return id;
 }
 
 bool SqliteStore::session_active(const std::string& session_id, const std::string& user_id) {
-  std::lock_guard lock(mutex_);
+  auto db = pool_.reader();
   auto s =
-      db_.prepare("SELECT 1 FROM auth_session WHERE id = ?1 AND user_id = ?2 AND ended_at IS NULL");
+      db->prepare("SELECT 1 FROM auth_session WHERE id = ?1 AND user_id = ?2 AND ended_at IS NULL");
   s.bind_all({session_id, user_id});
   return s.step();
 }
 
 void SqliteStore::end_sessions(const std::string& user_id, const std::string& session_id,
                                SignOutScope scope) {
-  std::lock_guard lock(mutex_);
+  auto db = pool_.writer();
   std::string where = scope == SignOutScope::Global  ? "user_id = ?1"
                       : scope == SignOutScope::Local ? "user_id = ?1 AND id = ?2"
                                                      : "user_id = ?1 AND id <> ?2";
   std::vector<Value> values = {user_id};
   if (scope != SignOutScope::Global) values.push_back(session_id);
-  Transaction tx(db_);
+  Transaction tx(*db);
   auto end = values;
   end.push_back(format_iso(now_ms()));
-  db_.prepare("UPDATE auth_session SET ended_at = ?" + std::to_string(end.size()) +
+  db->prepare("UPDATE auth_session SET ended_at = ?" + std::to_string(end.size()) +
               " WHERE ended_at IS NULL AND " + where)
       .bind_all(end)
       .run();
-  db_.prepare(
-         "UPDATE refresh_token SET revoked = 1 WHERE session_id IN "
-         "(SELECT id FROM auth_session WHERE ended_at IS NOT NULL AND " +
-         where + ")")
+  db->prepare(
+        "UPDATE refresh_token SET revoked = 1 WHERE session_id IN "
+        "(SELECT id FROM auth_session WHERE ended_at IS NOT NULL AND " +
+        where + ")")
       .bind_all(values)
       .run();
   tx.commit();
@@ -331,17 +338,17 @@ void SqliteStore::end_sessions(const std::string& user_id, const std::string& se
 
 void SqliteStore::insert_refresh_token(const std::string& token_hash, const std::string& session_id,
                                        const std::optional<std::string>& parent_hash) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO refresh_token (token_hash, session_id, parent_hash, created_at) "
-         "VALUES (?1, ?2, ?3, ?4)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO refresh_token (token_hash, session_id, parent_hash, created_at) "
+        "VALUES (?1, ?2, ?3, ?4)")
       .bind_all({token_hash, session_id, opt(parent_hash), format_iso(now_ms())})
       .run();
 }
 
 std::optional<RefreshTokenRecord> SqliteStore::find_refresh_token(const std::string& token_hash) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(
+  auto db = pool_.reader();
+  auto s = db->prepare(
       "SELECT r.session_id, s.user_id, r.revoked, s.ended_at IS NOT NULL FROM refresh_token r "
       "JOIN auth_session s ON s.id = r.session_id WHERE r.token_hash = ?1");
   s.bind_all({token_hash});
@@ -350,16 +357,16 @@ std::optional<RefreshTokenRecord> SqliteStore::find_refresh_token(const std::str
 }
 
 bool SqliteStore::revoke_refresh_token(const std::string& token_hash) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("UPDATE refresh_token SET revoked = 1 WHERE token_hash = ?1 AND revoked = 0")
+  auto db = pool_.writer();
+  db->prepare("UPDATE refresh_token SET revoked = 1 WHERE token_hash = ?1 AND revoked = 0")
       .bind_all({token_hash})
       .run();
-  return db_.changes() == 1;
+  return db->changes() == 1;
 }
 
 void SqliteStore::insert_flow(const FlowState& f) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("INSERT INTO flow_state (" + std::string(kFlowColumns) +
+  auto db = pool_.writer();
+  db->prepare("INSERT INTO flow_state (" + std::string(kFlowColumns) +
               ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .bind_all({f.id, f.provider, opt(f.code_challenge), opt(f.code_challenge_method),
                  f.redirect_to, opt(f.user_id), f.created_at, opt(f.used_at)})
@@ -367,8 +374,8 @@ void SqliteStore::insert_flow(const FlowState& f) {
 }
 
 std::optional<FlowState> SqliteStore::find_flow(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT " + std::string(kFlowColumns) + " FROM flow_state WHERE id = ?1");
+  auto db = pool_.reader();
+  auto s = db->prepare("SELECT " + std::string(kFlowColumns) + " FROM flow_state WHERE id = ?1");
   s.bind_all({id});
   if (!s.step()) return std::nullopt;
   return read_flow(s);
@@ -376,21 +383,21 @@ std::optional<FlowState> SqliteStore::find_flow(const std::string& id) {
 
 void SqliteStore::complete_flow(const std::string& id, const std::string& user_id,
                                 const std::string& code_hash) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("UPDATE flow_state SET user_id = ?2, auth_code_hash = ?3 WHERE id = ?1")
+  auto db = pool_.writer();
+  db->prepare("UPDATE flow_state SET user_id = ?2, auth_code_hash = ?3 WHERE id = ?1")
       .bind_all({id, user_id, code_hash})
       .run();
 }
 
 std::optional<FlowState> SqliteStore::take_flow_by_code(const std::string& code_hash) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  auto s = db_.prepare("SELECT " + std::string(kFlowColumns) +
+  auto db = pool_.writer();
+  Transaction tx(*db);
+  auto s = db->prepare("SELECT " + std::string(kFlowColumns) +
                        " FROM flow_state WHERE auth_code_hash = ?1 AND used_at IS NULL");
   s.bind_all({code_hash});
   if (!s.step()) return std::nullopt;
   auto flow = read_flow(s);
-  db_.prepare("UPDATE flow_state SET used_at = ?2 WHERE id = ?1")
+  db->prepare("UPDATE flow_state SET used_at = ?2 WHERE id = ?1")
       .bind_all({flow.id, format_iso(now_ms())})
       .run();
   tx.commit();
@@ -399,10 +406,10 @@ std::optional<FlowState> SqliteStore::take_flow_by_code(const std::string& code_
 
 void SqliteStore::insert_one_time_token(const std::string& token_hash, const std::string& user_id,
                                         const std::string& kind) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO one_time_token (token_hash, user_id, kind, created_at) "
-         "VALUES (?1, ?2, ?3, ?4)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO one_time_token (token_hash, user_id, kind, created_at) "
+        "VALUES (?1, ?2, ?3, ?4)")
       .bind_all({token_hash, user_id, kind, format_iso(now_ms())})
       .run();
 }
@@ -410,15 +417,15 @@ void SqliteStore::insert_one_time_token(const std::string& token_hash, const std
 std::optional<std::string> SqliteStore::take_one_time_token(const std::string& token_hash,
                                                             const std::string& kind,
                                                             const std::string& not_before) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  auto s = db_.prepare(
+  auto db = pool_.writer();
+  Transaction tx(*db);
+  auto s = db->prepare(
       "SELECT user_id FROM one_time_token WHERE token_hash = ?1 AND kind = ?2 "
       "AND used_at IS NULL AND created_at >= ?3");
   s.bind_all({token_hash, kind, not_before});
   if (!s.step()) return std::nullopt;
   auto user = s.text(0);
-  db_.prepare("UPDATE one_time_token SET used_at = ?2 WHERE token_hash = ?1")
+  db->prepare("UPDATE one_time_token SET used_at = ?2 WHERE token_hash = ?1")
       .bind_all({token_hash, format_iso(now_ms())})
       .run();
   tx.commit();
@@ -426,15 +433,15 @@ std::optional<std::string> SqliteStore::take_one_time_token(const std::string& t
 }
 
 bool SqliteStore::can_read_channel(const std::string& user_id, const std::string& channel_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT 1 WHERE ?2 IN (" + readable_channels_sql() + ")");
+  auto db = pool_.reader();
+  auto s = db->prepare("SELECT 1 WHERE ?2 IN (" + readable_channels_sql() + ")");
   s.bind_all({user_id, channel_id});
   return s.step();
 }
 
 bool SqliteStore::is_space_member(const std::string& user_id, const std::string& space_id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT 1 FROM space_member WHERE user_id = ?1 AND space_id = ?2");
+  auto db = pool_.reader();
+  auto s = db->prepare("SELECT 1 FROM space_member WHERE user_id = ?1 AND space_id = ?2");
   s.bind_all({user_id, space_id});
   return s.step();
 }
@@ -500,8 +507,8 @@ Result<json> SqliteStore::read_messages(const rest::TableQuery& q, const std::st
   b.sql += " LIMIT " + b.placeholder(std::int64_t{std::min(q.limit.value_or(kMaxRows), kMaxRows)});
   b.sql += " OFFSET " + b.placeholder(std::int64_t{q.offset.value_or(0)});
 
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(b.sql);
+  auto db = pool_.reader();
+  auto s = db->prepare(b.sql);
   s.bind_all(b.values);
   json rows = json::array();
   json ids = json::array();
@@ -523,7 +530,7 @@ Result<json> SqliteStore::read_messages(const rest::TableQuery& q, const std::st
     for (const auto* c : e.columns) sql += std::string(", ") + c->name;
     sql += " FROM " + e.table +
            " WHERE message_id IN (SELECT value FROM json_each(?1)) ORDER BY created_at, rowid";
-    auto es = db_.prepare(sql);
+    auto es = db->prepare(sql);
     es.bind_all({ids.dump()});
     while (es.step()) {
       json item = json::object();
@@ -553,8 +560,8 @@ json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_i
       "AND (?6 IS NULL OR m.created_at >= ?6) AND (?7 IS NULL OR m.created_at < ?7) "
       "AND (?8 IS NULL OR m.created_at < ?8 OR (m.created_at = ?8 AND m.id < ?9)) "
       "ORDER BY m.created_at DESC, m.id DESC LIMIT ?10";
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(sql);
+  auto db = pool_.reader();
+  auto s = db->prepare(sql);
   s.bind_all({user_id, a.space_id, match, opt(a.conversation_id), opt(a.sender_id), opt(a.after),
               opt(a.before), a.cursor ? Value{a.cursor->first} : Value{nullptr},
               a.cursor ? Value{a.cursor->second} : Value{nullptr}, std::int64_t{a.limit}});
@@ -567,12 +574,12 @@ json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_i
     row["user_id"] = s.text(4);
     row["sender_name"] = s.is_null(5) ? json(nullptr) : json(s.text(5));
     row["created_at"] = s.text(6);
-    auto hl = db_.prepare(
+    auto hl = db->prepare(
         "SELECT highlight(message_fts, 0, char(57344), char(57345)) FROM message_fts "
         "WHERE message_fts MATCH ?1 AND rowid = ?2");
     hl.bind_all({match, s.integer(7)});
     row["highlighted"] = hl.step() ? hl.text(0) : s.text(8);
-    auto files = db_.prepare(
+    auto files = db->prepare(
         "SELECT a.filename FROM message_attachment a WHERE a.message_id = ?2 AND a.rowid IN "
         "(SELECT rowid FROM attachment_fts WHERE attachment_fts MATCH ?1) "
         "ORDER BY a.created_at, a.rowid");
@@ -586,17 +593,17 @@ json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_i
 }
 
 void SqliteStore::insert_stored_file(const StoredFile& f) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)")
       .bind_all({f.id, f.content_type, f.filename, f.size, f.created_at})
       .run();
 }
 
 std::optional<StoredFile> SqliteStore::find_stored_file(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare(
+  auto db = pool_.reader();
+  auto s = db->prepare(
       "SELECT id, content_type, filename, size, created_at FROM stored_file WHERE id = ?1");
   s.bind_all({id});
   if (!s.step()) return std::nullopt;
@@ -604,70 +611,70 @@ std::optional<StoredFile> SqliteStore::find_stored_file(const std::string& id) {
 }
 
 void SqliteStore::insert_space(const SpaceRecord& sp) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO space (id, name, color, invite_code, created_by, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO space (id, name, color, invite_code, created_by, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
       .bind_all({sp.id, sp.name, sp.color, opt(sp.invite_code), sp.created_by, sp.created_at})
       .run();
 }
 
 void SqliteStore::insert_space_member(const std::string& space_id, const std::string& user_id,
                                       const std::string& role) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO space_member (space_id, user_id, role, joined_at) VALUES (?1, ?2, ?3, ?4)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO space_member (space_id, user_id, role, joined_at) VALUES (?1, ?2, ?3, ?4)")
       .bind_all({space_id, user_id, role, format_iso(now_ms())})
       .run();
 }
 
 void SqliteStore::insert_hub(const HubRecord& h) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO hub (id, space_id, name, visibility, description, created_by, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO hub (id, space_id, name, visibility, description, created_by, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
       .bind_all(
           {h.id, h.space_id, h.name, h.visibility, opt(h.description), h.created_by, h.created_at})
       .run();
 }
 
 void SqliteStore::insert_hub_member(const std::string& hub_id, const std::string& user_id) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("INSERT INTO hub_member (hub_id, user_id, added_at) VALUES (?1, ?2, ?3)")
+  auto db = pool_.writer();
+  db->prepare("INSERT INTO hub_member (hub_id, user_id, added_at) VALUES (?1, ?2, ?3)")
       .bind_all({hub_id, user_id, format_iso(now_ms())})
       .run();
 }
 
 void SqliteStore::insert_channel(const ChannelRecord& c) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO channel (id, space_id, hub_id, kind, name, topic, dm_key, created_by, "
-         "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO channel (id, space_id, hub_id, kind, name, topic, dm_key, created_by, "
+        "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
       .bind_all({c.id, c.space_id, opt(c.hub_id), c.kind, opt(c.name), opt(c.topic), opt(c.dm_key),
                  c.created_by, c.created_at})
       .run();
 }
 
 void SqliteStore::insert_channel_member(const std::string& channel_id, const std::string& user_id) {
-  std::lock_guard lock(mutex_);
-  db_.prepare("INSERT INTO channel_member (channel_id, user_id, joined_at) VALUES (?1, ?2, ?3)")
+  auto db = pool_.writer();
+  db->prepare("INSERT INTO channel_member (channel_id, user_id, joined_at) VALUES (?1, ?2, ?3)")
       .bind_all({channel_id, user_id, format_iso(now_ms())})
       .run();
 }
 
 void SqliteStore::insert_message(const MessageRecord& m) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  db_.prepare(
-         "INSERT INTO message (id, channel_id, user_id, body, emphasis, parent_id, created_at, "
-         "client_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+  auto db = pool_.writer();
+  Transaction tx(*db);
+  db->prepare(
+        "INSERT INTO message (id, channel_id, user_id, body, emphasis, parent_id, created_at, "
+        "client_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .bind_all({m.id, m.channel_id, m.user_id, m.body, opt(m.emphasis), opt(m.parent_id),
                  m.created_at, opt(m.client_id)})
       .run();
   if (m.parent_id) {
     // The root keeps its reply count, the newest reply time and up to three recent repliers,
     // newest first.
-    db_.prepare(R"sql(
+    db->prepare(R"sql(
       UPDATE message SET
         reply_count = (SELECT count(*) FROM message r WHERE r.parent_id = ?1),
         last_reply_at = (SELECT max(created_at) FROM message r WHERE r.parent_id = ?1),
@@ -678,9 +685,9 @@ void SqliteStore::insert_message(const MessageRecord& m) {
         .bind_all({*m.parent_id})
         .run();
   }
-  db_.prepare(
-         "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
-         "WHERE id = ?1")
+  db->prepare(
+        "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
+        "WHERE id = ?1")
       .bind_all({m.channel_id, m.created_at})
       .run();
   tx.commit();
@@ -688,21 +695,21 @@ void SqliteStore::insert_message(const MessageRecord& m) {
 
 void SqliteStore::insert_reaction(const std::string& message_id, const std::string& user_id,
                                   const std::string& emoji) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT OR IGNORE INTO message_reaction (message_id, user_id, emoji, created_at) "
-         "VALUES (?1, ?2, ?3, ?4)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT OR IGNORE INTO message_reaction (message_id, user_id, emoji, created_at) "
+        "VALUES (?1, ?2, ?3, ?4)")
       .bind_all({message_id, user_id, emoji, format_iso(now_ms())})
       .run();
 }
 
 void SqliteStore::insert_attachment(const AttachmentRecord& a) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
-         "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
-         "thumbnail_file_id, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
+        "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
+        "thumbnail_file_id, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
       .bind_all({a.id, opt(a.message_id), a.channel_id, a.uploader_id, a.filename, a.content_type,
                  a.size, a.width ? Value{*a.width} : Value{nullptr},
                  a.height ? Value{*a.height} : Value{nullptr}, opt(a.thumbnail_content_type),
@@ -712,18 +719,18 @@ void SqliteStore::insert_attachment(const AttachmentRecord& a) {
 }
 
 void SqliteStore::insert_invite(const InviteRecord& i) {
-  std::lock_guard lock(mutex_);
-  db_.prepare(
-         "INSERT INTO invite (id, space_id, email, role, token_hash, created_by, created_at, "
-         "hub_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+  auto db = pool_.writer();
+  db->prepare(
+        "INSERT INTO invite (id, space_id, email, role, token_hash, created_by, created_at, "
+        "hub_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .bind_all({i.id, i.space_id, i.email, i.role, i.token_hash, i.created_by, i.created_at,
                  opt(i.hub_id)})
       .run();
 }
 
 bool SqliteStore::empty() {
-  std::lock_guard lock(mutex_);
-  auto s = db_.prepare("SELECT count(*) FROM app_user");
+  auto db = pool_.reader();
+  auto s = db->prepare("SELECT count(*) FROM app_user");
   s.step();
   return s.integer(0) == 0;
 }

@@ -14,7 +14,7 @@ function cancelDefault(event: DragEvent) {
 }
 
 /** The application root: ignores stray file drops and hands the session to the route gate. */
-export function App({ routes }: { routes: RouteObject[] }) {
+export function App({ routes }: { routes: () => Promise<RouteObject[]> }) {
   useEffect(() => {
     if (!updateCheckStarted) {
       updateCheckStarted = true;

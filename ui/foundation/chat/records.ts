@@ -83,3 +83,21 @@ export interface NotificationItem {
   author_avatar_url?: string | null;
   body: string | null;
 }
+
+/** One row of the message search's answer. */
+export interface SearchHit {
+  id: string;
+  conversation_id: string;
+  conversation_name?: string | null;
+  /** The thread root's id when the message is a reply. */
+  parent_id?: string | null;
+  user_id: string;
+  sender_name?: string | null;
+  created_at: string;
+  /** Names of the message's files that matched. */
+  matched_files: string[];
+  /** The text with every matching stretch between U+E000 and U+E001. */
+  highlighted: string;
+  /** Continues the search after this row. */
+  next_cursor: string;
+}

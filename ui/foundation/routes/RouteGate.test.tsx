@@ -11,14 +11,18 @@ function People() {
   return <h1>People of {useParams().spaceId}</h1>;
 }
 const routes = [{ path: '/s/:spaceId/people', element: <People /> }];
+const loadRoutes = async () => routes;
 
 function renderGate(session: Session | null, loading = false) {
   return render(
     <SessionContext.Provider value={{ session, loading }}>
-      <RouteGate routes={routes} />
+      <RouteGate routes={loadRoutes} />
     </SessionContext.Provider>,
   );
 }
+
+// Both screens load with their own scripts, which can take a while on a busy machine.
+const loaded = { timeout: 10000 };
 
 describe('RouteGate', () => {
   it('renders nothing while the session loads', () => {
@@ -26,15 +30,19 @@ describe('RouteGate', () => {
     expect(container).toBeEmptyDOMElement();
   });
 
-  it('shows sign-in for any address without a session, then that address once signed in', () => {
-    window.location.hash = '#/s/s1/people';
-    const view = renderGate(null);
-    expect(screen.getByRole('heading')).toHaveTextContent('Welcome back');
-    view.rerender(
-      <SessionContext.Provider value={{ session: {} as Session, loading: false }}>
-        <RouteGate routes={routes} />
-      </SessionContext.Provider>,
-    );
-    expect(screen.getByRole('heading')).toHaveTextContent('People of s1');
-  });
+  it(
+    'shows sign-in for any address without a session, then that address once signed in',
+    { timeout: 30000 },
+    async () => {
+      window.location.hash = '#/s/s1/people';
+      const view = renderGate(null);
+      expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('Welcome back');
+      view.rerender(
+        <SessionContext.Provider value={{ session: {} as Session, loading: false }}>
+          <RouteGate routes={loadRoutes} />
+        </SessionContext.Provider>,
+      );
+      expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('People of s1');
+    },
+  );
 });

@@ -1,18 +1,40 @@
-import { useState } from 'react';
-import { createHashRouter, RouterProvider, type RouteObject } from 'react-router';
+import { lazy, Suspense, useEffect, useState } from 'react';
+import type { RouteObject } from 'react-router';
 import { useSession } from '../session/useSession';
-import { SignInScreen } from '../signin/SignInScreen';
 
-function SignedIn({ routes }: { routes: RouteObject[] }) {
-  // One router per signed-in stretch; the hash keeps the address across sign-out and back.
-  const [router] = useState(() => createHashRouter(routes));
-  return <RouterProvider router={router} />;
-}
+// Signed out needs only the sign-in screen; signed in needs the router and the route table.
+const SignInScreen = lazy(() =>
+  import('../signin/SignInScreen').then((module) => ({ default: module.SignInScreen })),
+);
+const SignedInRouter = lazy(() =>
+  import('./SignedInRouter').then((module) => ({ default: module.SignedInRouter })),
+);
 
-/** Nothing while the session loads, the sign-in screen without one, else the routes. */
-export function RouteGate({ routes }: { routes: RouteObject[] }) {
+/**
+ * Nothing while the session loads, the sign-in screen without one, else the routes, which
+ * `routes` loads. The loading starts at once: reading the session from the keychain leaves the
+ * page idle, and most starts have a session.
+ */
+export function RouteGate({ routes }: { routes: () => Promise<RouteObject[]> }) {
   const { session, loading } = useSession();
+  const [table, setTable] = useState<RouteObject[] | null>(null);
+  useEffect(() => {
+    let live = true;
+    void import('./SignedInRouter');
+    void routes().then((loaded) => {
+      if (live) setTable(loaded);
+    });
+    return () => {
+      live = false;
+    };
+  }, [routes]);
   if (loading) return null;
-  if (!session) return <SignInScreen />;
-  return <SignedIn routes={routes} />;
+  if (!session) {
+    return (
+      <Suspense fallback={null}>
+        <SignInScreen />
+      </Suspense>
+    );
+  }
+  return <Suspense fallback={null}>{table && <SignedInRouter routes={table} />}</Suspense>;
 }

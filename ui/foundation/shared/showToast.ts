@@ -1,5 +1,3 @@
-import { toast } from 'react-toastify';
-
 /** The kinds of toast, each with its own badge colour. */
 export type ToastKind = 'info' | 'success' | 'warning' | 'error';
 
@@ -14,5 +12,6 @@ export function showToast(
   kind: ToastKind = 'info',
   options: { toastId?: string; onClose?: () => void } = {},
 ): void {
-  toast(text, { type: kind, ...options });
+  // The library loads on first use, so screens that never toast don't carry it.
+  void import('react-toastify').then(({ toast }) => toast(text, { type: kind, ...options }));
 }

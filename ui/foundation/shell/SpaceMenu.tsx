@@ -1,10 +1,13 @@
-import * as Menu from '@radix-ui/react-dropdown-menu';
-import { ChevronDown } from 'lucide-react';
-import { useNavigate } from 'react-router';
-import { copyInviteLink } from '../shared/copyInviteLink';
-import { spaceColourCss } from './spaceColourCss';
+import { lazy, Suspense, useState } from 'react';
 import type { Role, Space } from '../space/types';
-import { menuItem, menuPanel } from './menuStyles';
+import { spaceMenuTrigger } from './menuStyles';
+import { SpaceMenuLabel } from './SpaceMenuLabel';
+
+// The menu library arrives just after the frame paints; until then the trigger stands alone,
+// and a press on it opens the menu as soon as the menu is there.
+const SpaceMenuPanel = lazy(() =>
+  import('./SpaceMenuPanel').then((module) => ({ default: module.SpaceMenuPanel })),
+);
 
 /** The sidebar's space menu: invite link, people, hubs (managers only) and settings. */
 export function SpaceMenu(props: {
@@ -13,48 +16,20 @@ export function SpaceMenu(props: {
   role: Role | null;
   collapsed: boolean;
 }) {
-  const navigate = useNavigate();
-  const { space, role, collapsed } = props;
-  const go = (path: string) => () => navigate(`/s/${props.spaceId}/${path}`);
+  const [openOnLoad, setOpenOnLoad] = useState(false);
+  const trigger = (
+    <button
+      type="button"
+      aria-label="Space menu"
+      className={spaceMenuTrigger}
+      onClick={() => setOpenOnLoad(true)}
+    >
+      <SpaceMenuLabel space={props.space} collapsed={props.collapsed} />
+    </button>
+  );
   return (
-    <Menu.Root modal={false}>
-      <Menu.Trigger
-        aria-label="Space menu"
-        className="flex w-full items-center gap-2 rounded-lg px-2 py-2 text-left text-sm font-semibold text-white hover:bg-white/10"
-      >
-        {space?.icon_url ? (
-          <img src={space.icon_url} alt="" className="size-5 rounded-md object-cover" />
-        ) : (
-          <span
-            className="size-2.5 shrink-0 rounded-full"
-            style={{ background: spaceColourCss(space?.color) }}
-          />
-        )}
-        {!collapsed && (
-          <>
-            <span className="min-w-0 flex-1 truncate">{space?.name ?? 'Banterly'}</span>
-            <ChevronDown size={16} className="opacity-60" />
-          </>
-        )}
-      </Menu.Trigger>
-      <Menu.Portal>
-        <Menu.Content align="start" sideOffset={4} className={menuPanel}>
-          <Menu.Item className={menuItem} onSelect={() => space && void copyInviteLink(space)}>
-            Copy invite link
-          </Menu.Item>
-          <Menu.Item className={menuItem} onSelect={go('people')}>
-            People
-          </Menu.Item>
-          {(role === 'owner' || role === 'admin') && (
-            <Menu.Item className={menuItem} onSelect={go('hubs')}>
-              Hubs
-            </Menu.Item>
-          )}
-          <Menu.Item className={menuItem} onSelect={go('settings')}>
-            Space settings
-          </Menu.Item>
-        </Menu.Content>
-      </Menu.Portal>
-    </Menu.Root>
+    <Suspense fallback={trigger}>
+      <SpaceMenuPanel {...props} defaultOpen={openOnLoad} />
+    </Suspense>
   );
 }

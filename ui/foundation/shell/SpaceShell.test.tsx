@@ -9,6 +9,10 @@ import { SpaceContext, type SpaceContextValue } from '../space/SpaceContext';
 import type { Role, Space } from '../space/types';
 import { SpaceShell } from './SpaceShell';
 
+// The menus load after the frame; a press before that opens them when they arrive, which can
+// take a while on a busy machine.
+const loaded = { timeout: 10000 };
+
 const space = (id: string, name: string): Space => ({
   id,
   name,
@@ -77,7 +81,7 @@ describe('SpaceShell', () => {
   ] as const)('offers a %s these "Create" items: %j', async (role, items) => {
     const { user } = renderShell({}, role);
     await user.click(screen.getByRole('button', { name: 'Create' }));
-    const menu = await screen.findByRole('menu');
+    const menu = await screen.findByRole('menu', {}, loaded);
     expect(
       within(menu)
         .getAllByRole('menuitem')
@@ -93,7 +97,7 @@ describe('SpaceShell', () => {
   ] as const)('lists "Hubs" in the space menu for a %s: %s', async (role, listed) => {
     const { user } = renderShell({}, role);
     await user.click(screen.getByRole('button', { name: 'Space menu' }));
-    const menu = await screen.findByRole('menu');
+    const menu = await screen.findByRole('menu', {}, loaded);
     expect(within(menu).queryByRole('menuitem', { name: 'Hubs' }) !== null).toBe(listed);
   });
 
@@ -107,7 +111,7 @@ describe('SpaceShell', () => {
   it('shows the overlay after holding Control for 600 ms, not before, and K hides it and selects search', () => {
     vi.useFakeTimers();
     renderShell();
-    const search = screen.getByRole('searchbox', { name: 'Search' });
+    const search = screen.getByRole('combobox', { name: 'Search messages, channels and people' });
     fireEvent.change(search, { target: { value: 'parser' } });
     fireEvent.keyDown(window, { key: 'Control', ctrlKey: true });
     act(() => vi.advanceTimersByTime(500));

@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'react';
+import { Suspense, useMemo, useRef, useState } from 'react';
 import { Outlet, useNavigate } from 'react-router';
 import { useDesktopNotifications } from '../desktop/useDesktopNotifications';
 import { useDockBadge } from '../desktop/useDockBadge';
@@ -114,7 +114,10 @@ export function SpaceShell() {
           </div>
           <NarrowHeader title={space.space?.name ?? 'Banterly'} sidebar={sidebar(false)} />
           <main className="relative flex min-w-0 flex-1 flex-col overflow-auto bg-white">
-            <Outlet />
+            {/* The frame paints at once; each screen inside it arrives with its own script. */}
+            <Suspense fallback={null}>
+              <Outlet />
+            </Suspense>
             {overlay && <ShortcutsOverlay apple={apple} />}
             <ToastHost />
           </main>

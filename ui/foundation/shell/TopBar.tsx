@@ -1,6 +1,6 @@
 import { Camera } from 'lucide-react';
-import { forwardRef, useEffect, useRef, useState } from 'react';
-import { Link, useNavigate } from 'react-router';
+import { forwardRef, useEffect, useRef } from 'react';
+import { Link } from 'react-router';
 import { attachPictureDrop } from '../account/attachPictureDrop';
 import { useChangePicture } from '../account/useChangePicture';
 import { Avatar } from '../shared/Avatar';
@@ -11,6 +11,7 @@ import { spaceColourCss } from './spaceColourCss';
 import type { Profile, Role } from '../space/types';
 import { CreateMenu } from './CreateMenu';
 import { NotificationsBell } from './NotificationsBell';
+import { SearchBox } from './SearchBox';
 
 /** The dark bar over the frame: mark, search, "Create", notifications and the account picture. */
 export const TopBar = forwardRef<
@@ -23,8 +24,6 @@ export const TopBar = forwardRef<
     email: string;
   }
 >(function TopBar({ spaceId, role, unread, me, email }, searchRef) {
-  const navigate = useNavigate();
-  const [query, setQuery] = useState('');
   const name = me ? displayName(me) : email;
   const account = useRef<HTMLAnchorElement>(null);
   const changePicture = useChangePicture();
@@ -45,24 +44,7 @@ export const TopBar = forwardRef<
         <ProductMark size={28} />
         Banterly
       </a>
-      <form
-        role="search"
-        className="min-w-0 flex-1"
-        onSubmit={(event) => {
-          event.preventDefault();
-          navigate(`/s/${spaceId}/search?q=${encodeURIComponent(query.trim())}`);
-        }}
-      >
-        <input
-          ref={searchRef}
-          type="search"
-          aria-label="Search"
-          placeholder="Search"
-          value={query}
-          onChange={(event) => setQuery(event.target.value)}
-          className="h-9 w-full max-w-xl rounded-lg bg-white/10 px-3 text-sm text-white placeholder:text-white/50 focus:bg-white/15 focus:outline-none"
-        />
-      </form>
+      <SearchBox ref={searchRef} />
       <CreateMenu spaceId={spaceId} role={role} />
       <NotificationsBell spaceId={spaceId} unread={unread} />
       <Link

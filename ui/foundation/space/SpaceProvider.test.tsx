@@ -151,6 +151,11 @@ describe('SpaceProvider', () => {
       user.send('notification', { channel_id: 'random', kind: 'mention' });
     });
     expect(probe()).toMatchObject({ channels: ['general:1:0', 'random:0:1'], bell: 1 });
+    // Another window of the person read notifications: the service's count wins.
+    act(() => user.send('notification.read', { unreadCount: 0 }));
+    expect(probe()).toMatchObject({ bell: 0 });
+    act(() => user.send('notification.read', { unreadCount: 'many' }));
+    expect(probe()).toMatchObject({ bell: 0 });
     act(() => {
       user.send('structure');
       user.send('structure');

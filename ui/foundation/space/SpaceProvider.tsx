@@ -25,6 +25,7 @@ import {
   patchChannel,
   readActivity,
   readNotification,
+  readUnreadCount,
   readRemoval,
   type SpaceState,
 } from './spaceState';
@@ -172,6 +173,10 @@ export function SpaceProvider(props: {
           const notification = readNotification(payload);
           if (notification)
             setState((prev) => applyNotification(prev, notification, reading.current));
+        } else if (event === 'notification.read') {
+          // Another window of the person read notifications: take the service's count.
+          const count = readUnreadCount(payload);
+          if (count !== null) setState((prev) => ({ ...prev, unreadNotifications: count }));
         } else if (event === 'membership.removed') {
           const removal = readRemoval(payload);
           if (!removal || applyRemoval(latest.current, removal, spaceId) === null) return;

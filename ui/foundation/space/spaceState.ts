@@ -87,6 +87,12 @@ export function readNotification(payload: unknown): NotificationEvent | null {
   return { channel_id: p.channel_id, kind: typeof p.kind === 'string' ? p.kind : '' };
 }
 
+/** Reads the unread count of a "notification.read" payload, or null when it has none. */
+export function readUnreadCount(payload: unknown): number | null {
+  const count = record(payload)?.unreadCount;
+  return typeof count === 'number' && Number.isInteger(count) && count >= 0 ? count : null;
+}
+
 /** Reads a "membership.removed" payload, or null when it has no scope. */
 export function readRemoval(payload: unknown): RemovalEvent | null {
   const p = record(payload);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -26,16 +27,21 @@ inline Value opt(const std::optional<std::string>& v) { return v ? Value{*v} : V
 
 class Statement;
 
-/// An open SQLite connection (WAL, foreign keys on). Owns the handle.
+/// An open SQLite connection (WAL, foreign keys on). Owns the handle. Used by one thread at a
+/// time (its owner serialises the calls); prepared statements are kept for reuse, so a query
+/// is compiled once per connection rather than on every call.
 class Database {
  public:
   /// Opens or creates the database file; throws DbError when it cannot.
   explicit Database(const std::string& path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
 
   /// Runs one or more statements without parameters (schema, pragmas).
   void exec(std::string_view sql);
 
-  /// Prepares one statement.
+  /// Prepares one statement, or takes an idle one of the same text.
   Statement prepare(std::string_view sql);
 
   /// Rows changed by the last statement.
@@ -48,14 +54,24 @@ class Database {
   struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
   };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::unique_ptr<sqlite3, Closer> db_;
+  /// Idle prepared statements by their SQL text (statements built from varying filters are
+  /// kept too, up to kMaxKept texts).
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> kept_;
+  static constexpr std::size_t kMaxKept = 512;
 };
 
 /// A prepared statement with bound parameters; steps through rows.
 class Statement {
  public:
-  /// Takes ownership of `stmt`, prepared on `db`.
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  /// Takes ownership of `stmt`, prepared on `db`; when done it goes back to `home` (reset and
+  /// unbound) instead of being finalized, when a home is given.
+  Statement(sqlite3* db, sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>* home = nullptr)
+      : db_(db), stmt_(stmt, Finalizer{home}) {}
 
   /// Binds parameters ?1..?n in order.
   Statement& bind_all(const std::vector<Value>& values);
@@ -76,7 +92,8 @@ class Statement {
 
  private:
   struct Finalizer {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    std::vector<sqlite3_stmt*>* home = nullptr;
+    void operator()(sqlite3_stmt* s) const;
   };
   sqlite3* db_;
   std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "backend/db/database.hpp"
+#include "backend/db/pool.hpp"
 #include "backend/db/store.hpp"
 
 namespace banterly::db {
@@ -13,8 +14,7 @@ namespace banterly::db {
 /// must match, unquoted words also match as prefixes. Empty when the text has no searchable term.
 std::string fts_query(std::string_view text);
 
-/// The Store on one SQLite file. One connection, serialised by a mutex: SQLite writes one at a
-/// time anyway, and the load of a local backend is small.
+/// The Store on one SQLite file: one writer connection and a few readers (see Pool).
 class SqliteStore final : public Store {
  public:
   /// Opens (creating when needed) and migrates the database at `path`.
@@ -48,6 +48,7 @@ class SqliteStore final : public Store {
                                                  const std::string& not_before) override;
 
   bool can_read_channel(const std::string& user_id, const std::string& channel_id) override;
+  std::int64_t access_version() override;
   bool is_space_member(const std::string& user_id, const std::string& space_id) override;
 
   hearthkit::Result<nlohmann::json> read_messages(const rest::TableQuery& query,
@@ -72,33 +73,32 @@ class SqliteStore final : public Store {
 
   bool empty() override;
 
-  /// Runs `work(db)` under the store's lock, for a service that keeps its own queries (the chat
-  /// service). `work` must not call other methods of this store: the lock is not re-entrant.
+  /// Runs `work(db)` on a reader connection, for a service that keeps its own queries (the chat
+  /// service). `work` must not call other methods of this store.
   template <class F>
   decltype(auto) read(F&& work) {
-    std::lock_guard lock(mutex_);
-    return work(db_);
+    auto db = pool_.reader();
+    return work(*db);
   }
 
   /// As `read`, inside one write transaction: it commits when `work` returns and rolls back when
   /// `work` throws (a refusal found half-way leaves nothing behind).
   template <class F>
   decltype(auto) write(F&& work) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    auto db = pool_.writer();
+    Transaction tx(*db);
     if constexpr (std::is_void_v<std::invoke_result_t<F&, Database&>>) {
-      work(db_);
+      work(*db);
       tx.commit();
     } else {
-      auto result = work(db_);
+      auto result = work(*db);
       tx.commit();
       return result;
     }
   }
 
  private:
-  std::mutex mutex_;
-  Database db_;
+  Pool pool_;
 };
 
 }  // namespace banterly::db

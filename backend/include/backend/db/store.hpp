@@ -178,6 +178,10 @@ class Store {
   // Access rules.
   /// Whether the user may read the channel's messages (see db/read_access.hpp).
   virtual bool can_read_channel(const std::string& user_id, const std::string& channel_id) = 0;
+  /// A number that grows with every committed change to who may read what (memberships, roles,
+  /// hub and channel settings, ended sessions): a right confirmed at version v still holds while
+  /// the version is v.
+  virtual std::int64_t access_version() = 0;
   /// Whether the user belongs to the space, in any role.
   virtual bool is_space_member(const std::string& user_id, const std::string& space_id) = 0;
 
