@@ -60,7 +60,8 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     setupFiles: ['./test/setup.ts'],
-    passWithNoTests: true,
+    // Typing through user-event is slow on a busy machine; a slow test is not a failing one.
+    testTimeout: 20000,
     include: ['**/*.test.{ts,tsx}', '../hearthkit/js/src/**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
   },

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -15,7 +16,7 @@ namespace net = boost::asio;
 namespace bhttp = beast::http;
 
 HttpSession::HttpSession(net::ip::tcp::socket&& socket, std::shared_ptr<SharedState> state)
-    : stream_(std::move(socket)), state_(std::move(state)) {
+    : stream_(std::move(socket)), grace_(stream_.get_executor()), state_(std::move(state)) {
   boost::system::error_code ec;
   auto ep = stream_.socket().remote_endpoint(ec);
   if (!ec) remote_ = ep.address().to_string();
@@ -32,12 +33,25 @@ void HttpSession::run() {
 void HttpSession::stop() {
   net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
     self->closing_ = true;
-    if (self->idle_) self->close();
+    if (self->idle_) self->end_idle_wait();
+  });
+}
+
+void HttpSession::end_idle_wait() {
+  // A request whose head is already on its way is still answered; a connection with nothing
+  // coming is closed after a moment. Closing at once would drop a head that the kernel holds but
+  // the pending read has not taken yet, and with it the answer to a request about to be stored.
+  grace_.expires_after(std::chrono::milliseconds(250));
+  grace_.async_wait([self = shared_from_this()](beast::error_code ec) {
+    if (ec || !self->idle_) return;
+    beast::error_code ignored;
+    if (self->buffer_.size() > 0 || self->stream_.socket().available(ignored) > 0) return;
+    self->stream_.cancel();
   });
 }
 
 void HttpSession::do_read() {
-  if (closing_ || state_->stopping()) return close();
+  if (state_->stopping()) closing_ = true;
   parser_.emplace();
   parser_->header_limit(16 * 1024);
   // The route (and so its limit) is known only after the header; until then allow the largest.
@@ -46,10 +60,12 @@ void HttpSession::do_read() {
   stream_.expires_after(std::chrono::seconds(state_->config().request_timeout_s));
   bhttp::async_read_header(stream_, buffer_, *parser_,
                            beast::bind_front_handler(&HttpSession::on_header, shared_from_this()));
+  if (closing_) end_idle_wait();
 }
 
 void HttpSession::on_header(beast::error_code ec, std::size_t) {
   idle_ = false;
+  grace_.cancel();
   method_.clear();
   started_ = std::chrono::steady_clock::now();
   if (ec == bhttp::error::end_of_stream || ec == net::error::operation_aborted ||
@@ -102,13 +118,26 @@ void HttpSession::on_read(beast::error_code ec, std::size_t) {
                                      "bad_request", "The request could not be read."),
                 false);
   }
-  if (beast::websocket::is_upgrade(parser_->get()) && try_upgrade()) return;
-  // The answer is worked out on a request worker (SQL, hashing), never on this I/O thread; the
-  // parser is not touched here until the answer comes back.
+  try {
+    if (beast::websocket::is_upgrade(parser_->get()) && try_upgrade()) return;
+  } catch (const std::exception& e) {
+    state_->log_error("/realtime/v1/websocket", e.what());
+    return send(
+        http::error_response(http::ErrorStyle::Function, bhttp::status::internal_server_error,
+                             "unexpected_failure", "Something went wrong on the server."),
+        false);
+  }
+  // The answer is worked out on a request worker (SQL), never on this I/O thread, or handed on
+  // from there to slower work (password hashing); the parser is not touched here until the
+  // answer comes back.
   state_->run_request([self = shared_from_this()] {
-    auto response = self->state_->handle(self->parser_->get(), self->remote_);
-    net::post(self->stream_.get_executor(), [self, response = std::move(response)]() mutable {
-      self->send(std::move(response), self->parser_->get().keep_alive());
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    self->state_->handle(self->parser_->get(), self->remote_, [self, answered](http::Response res) {
+      // One answer per request, whatever went wrong.
+      if (answered->exchange(true)) return;
+      net::post(self->stream_.get_executor(), [self, res = std::move(res)]() mutable {
+        self->send(std::move(res), self->parser_->get().keep_alive());
+      });
     });
   });
 }

@@ -28,14 +28,23 @@ void Listener::run() {
 
 void Listener::stop() {
   net::post(acceptor_.get_executor(), [self = shared_from_this()] {
+    // Connections the kernel has already accepted may carry requests: they are served (the
+    // server is stopping, so each closes after one answer) rather than reset.
     boost::system::error_code ec;
+    self->acceptor_.non_blocking(true, ec);
+    while (!ec) {
+      net::ip::tcp::socket socket(net::make_strand(self->ioc_));
+      self->acceptor_.accept(socket, ec);
+      if (!ec) std::make_shared<HttpSession>(std::move(socket), self->state_)->run();
+    }
     self->acceptor_.close(ec);
   });
 }
 
 void Listener::on_accept(boost::beast::error_code ec, net::ip::tcp::socket socket) {
-  if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
+  // A connection accepted just as the server stops is served like any other, not dropped.
   if (!ec) std::make_shared<HttpSession>(std::move(socket), state_)->run();
+  if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
   run();
 }
 

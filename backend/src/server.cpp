@@ -20,6 +20,7 @@
 #include "backend/seed/seed.hpp"
 #include "backend/storage/file_store.hpp"
 #include "backend/util/crypto.hpp"
+#include "backend/util/json.hpp"
 #include "backend/util/time.hpp"
 #include "chat/messages/message_routes.hpp"
 #include "chat/service/chat_routes.hpp"
@@ -159,7 +160,7 @@ int serve(const Config& config) {
         .scope("/_test", http::ErrorStyle::Function)
         .add(http::bhttp::verb::post, "/publish", http::Access::ApiKey,
              [&state](http::RequestContext& ctx) {
-               auto body = nlohmann::json::parse(ctx.request.body(), nullptr, false);
+               auto body = parse_json(ctx.request.body());
                if (!body.is_object() || !body.value("topic", nlohmann::json()).is_string() ||
                    !body.value("event", nlohmann::json()).is_string()) {
                  return http::error_response(http::ErrorStyle::Function,
@@ -219,9 +220,23 @@ int serve(const Config& config) {
             {"data", config.data_dir.string()}});
 
   message_background.start();
+  // Handlers catch their own failures; should one slip through anyway, it is logged and the
+  // thread goes on serving rather than taking the whole backend down.
+  auto run_io = [&ioc, &state] {
+    for (;;) {
+      try {
+        ioc.run();
+        return;
+      } catch (const std::exception& e) {
+        state->log_error("io", e.what());
+      } catch (...) {
+        state->log_error("io", "unknown failure");
+      }
+    }
+  };
   std::vector<std::thread> io;
-  for (int i = 1; i < io_threads; ++i) io.emplace_back([&ioc] { ioc.run(); });
-  ioc.run();
+  for (int i = 1; i < io_threads; ++i) io.emplace_back(run_io);
+  run_io();
   for (auto& t : io) t.join();
   workers.join();
   message_background.stop();

@@ -2,10 +2,13 @@
 
 #include <boost/asio/post.hpp>
 
+#include <atomic>
+#include <future>
 #include <iostream>
 
 #include "backend/db/database.hpp"
 #include "backend/http_session.hpp"
+#include "backend/util/storage_full.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
 #include "backend/websocket_session.hpp"
@@ -118,11 +121,46 @@ void AccessLog::write_loop() {
   }
 }
 
-http::Response SharedState::handle(const http::Request& req, const std::string& remote) {
+void SharedState::log_error(std::string_view where, std::string_view what) {
+  json line = {
+      {"time", format_iso(now_ms())}, {"error", std::string(what)}, {"path", std::string(where)}};
+  std::lock_guard lock(error_mutex_);
+  std::cerr << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+namespace {
+
+// The answer to a request whose handler threw: a full disk is named as such (and is no fault
+// of the server's code); anything else is a plain 500.
+http::Response server_failure(http::ErrorStyle style, const std::exception& e) {
+  if (dynamic_cast<const StorageFull*>(&e)) {
+    return http::error_response(style, bhttp::status::insufficient_storage, "insufficient_storage",
+                                kStorageFullMessage);
+  }
+  return http::error_response(style, bhttp::status::internal_server_error, "unexpected_failure",
+                              "Something went wrong on the server.");
+}
+
+}  // namespace
+
+void SharedState::handle(const http::Request& req, const std::string& remote,
+                         http::Respond respond) {
   std::string path, query;
   http::Response res;
   auto origin = std::string(req[bhttp::field::origin]);
   bool cors = !origin.empty() && origin_allowed(origin);
+  auto finish = [origin, cors](http::Response res) {
+    if (cors) {
+      res.set(bhttp::field::access_control_allow_origin, origin);
+      res.set(bhttp::field::access_control_expose_headers,
+              "content-range, content-disposition, x-supabase-api-version");
+    }
+    res.set(bhttp::field::vary, "Origin");
+    res.set(bhttp::field::server, "banterly-backend");
+    res.prepare_payload();
+    return res;
+  };
+  bool deferred = false;
   if (!split_target(req.target(), path, query)) {
     res = http::error_response(http::ErrorStyle::Function, bhttp::status::bad_request,
                                "bad_request", "The request path could not be read.");
@@ -136,21 +174,44 @@ http::Response SharedState::handle(const http::Request& req, const std::string& 
       res.set(bhttp::field::access_control_max_age, "600");
     }
   } else {
-    res = dispatch(req, path, query, remote);
+    const auto style = router_.style_for(path);
+    auto answer_later = [this, path, style, respond,
+                         finish](const std::function<http::Response()>& work) {
+      http::Response out;
+      try {
+        out = work();
+      } catch (const std::exception& e) {
+        log_error(path, e.what());
+        out = server_failure(style, e);
+      }
+      respond(finish(std::move(out)));
+    };
+    // Whatever a route does wrong (a damaged database, an unforeseen input) ends as this
+    // request's answer, logged once; it never reaches the connection or its thread.
+    try {
+      res = dispatch(req, path, query, remote, answer_later, deferred);
+    } catch (const std::exception& e) {
+      log_error(path, e.what());
+      res = server_failure(style, e);
+      deferred = false;
+    }
   }
-  if (cors) {
-    res.set(bhttp::field::access_control_allow_origin, origin);
-    res.set(bhttp::field::access_control_expose_headers,
-            "content-range, content-disposition, x-supabase-api-version");
-  }
-  res.set(bhttp::field::vary, "Origin");
-  res.set(bhttp::field::server, "banterly-backend");
-  res.prepare_payload();
-  return res;
+  if (!deferred) respond(finish(std::move(res)));
+}
+
+http::Response SharedState::handle(const http::Request& req, const std::string& remote) {
+  auto answer = std::make_shared<std::promise<http::Response>>();
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  auto future = answer->get_future();
+  handle(req, remote, [answer, answered](http::Response res) {
+    if (!answered->exchange(true)) answer->set_value(std::move(res));
+  });
+  return future.get();
 }
 
 http::Response SharedState::dispatch(const http::Request& req, const std::string& path,
-                                     const std::string& query, const std::string& remote) {
+                                     const std::string& query, const std::string& remote,
+                                     AnswerLater answer_later, bool& deferred) {
   const auto style = router_.style_for(path);
   auto match = router_.find(req.method(), path);
   if (!match.route) {
@@ -203,18 +264,10 @@ http::Response SharedState::dispatch(const http::Request& req, const std::string
     }
     ctx.user = std::get<http::AuthUser>(std::move(verified));
   }
-  try {
-    return route.handler(ctx);
-  } catch (const std::exception& e) {
-    {
-      std::lock_guard lock(error_mutex_);
-      std::cerr << json{{"time", format_iso(now_ms())}, {"error", e.what()}, {"path", path}}.dump(
-                       -1, ' ', false, json::error_handler_t::replace)
-                << '\n';
-    }
-    return http::error_response(route.style, bhttp::status::internal_server_error,
-                                "unexpected_failure", "Something went wrong on the server.");
-  }
+  ctx.answer_later = std::move(answer_later);
+  auto res = route.handler(ctx);
+  deferred = ctx.deferred;
+  return res;
 }
 
 void SharedState::join(HttpSession* s) {

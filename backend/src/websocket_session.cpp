@@ -75,7 +75,14 @@ void WebsocketSession::on_read(beast::error_code ec, std::size_t) {
   }
   if (ws_.got_text()) {
     auto text = beast::buffers_to_string(buffer_.data());
-    if (auto frame = realtime::decode_text(text, vsn_)) handle(*frame);
+    try {
+      if (auto frame = realtime::decode_text(text, vsn_)) handle(*frame);
+    } catch (const std::exception& e) {
+      // One frame's failure (a damaged database, say) ends this connection, never the server.
+      state_->log_error("/realtime/v1/websocket", e.what());
+      buffer_.consume(buffer_.size());
+      return begin_close(websocket::close_code::internal_error);
+    }
   }
   // Binary frames from clients are broadcasts to other clients, which this server does not
   // relay: only the server announces changes.
@@ -110,8 +117,13 @@ void WebsocketSession::handle_join(const Frame& f) {
     if (auto it = joins_.find(f.topic); it != joins_.end()) forget_join(it);
     send_text(realtime::reply(f, false, {{"reason", reason}}));
   };
-  const auto& config = f.payload.value("config", json::object());
-  if (!config.is_object() || !config.value("private", false)) {
+  // Only a boolean true asks for a private topic; any other type is a malformed join.
+  bool is_private = false;
+  if (auto config = f.payload.find("config"); config != f.payload.end() && config->is_object()) {
+    auto p = config->find("private");
+    is_private = p != config->end() && p->is_boolean() && p->get<bool>();
+  }
+  if (!is_private) {
     return refuse("Unauthorized: only private topics are served; join with config.private");
   }
   auto token = f.payload.value("access_token", json());
@@ -217,8 +229,13 @@ void WebsocketSession::deliver(std::shared_ptr<const realtime::Broadcast> b) {
       return self->fail_join(b->full_topic, "Unauthorized: access token has expired");
     }
     // Rights may have changed since the join (removed from a channel, signed out).
-    if (!self->still_allowed(it->second, b->full_topic, b->access_version)) {
-      return self->fail_join(b->full_topic, "Unauthorized: access to this topic was withdrawn");
+    try {
+      if (!self->still_allowed(it->second, b->full_topic, b->access_version)) {
+        return self->fail_join(b->full_topic, "Unauthorized: access to this topic was withdrawn");
+      }
+    } catch (const std::exception& e) {
+      self->state_->log_error("/realtime/v1/websocket", e.what());
+      return self->fail_join(b->full_topic, "The server could not check access to this topic");
     }
     self->queue(b->frame(self->vsn_), b->binary(self->vsn_));
   });

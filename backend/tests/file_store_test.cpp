@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "backend/db/sqlite_store.hpp"
 #include "backend/shared_state.hpp"
+#include "backend/util/storage_full.hpp"
 
 namespace banterly::storage {
 namespace {
@@ -74,6 +79,39 @@ TEST_F(FileStoreTest, RefusesChangedAndExpiredAddresses) {
   auto ok = get(url);
   EXPECT_EQ(ok.result(), bhttp::status::ok);
   EXPECT_NE(std::string(ok["Content-Security-Policy"]).find("sandbox"), std::string::npos);
+}
+
+std::vector<std::string> parts_under(const std::filesystem::path& dir) {
+  std::vector<std::string> parts;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.path().extension() == ".part") parts.push_back(e.path().filename());
+  }
+  return parts;
+}
+
+// Regression test for #13: a write that fails on a full disk is a StorageFull, not a generic
+// failure, and leaves no part of the file behind.
+TEST_F(FileStoreTest, AWriteThatRunsOutOfSpaceLeavesNothing) {
+  // The file-size limit fails the write as a full disk would (EFBIG rather than ENOSPC).
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 1024;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(files_.put(std::string(64 * 1024, 'x'), "text/plain", "big.txt"), StorageFull);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(parts_under(dir_ / "files"), std::vector<std::string>{});
+}
+
+TEST_F(FileStoreTest, SweepsPartsLeftByACrashAtStart) {
+  auto kept = files_.put("whole", "text/plain", "kept.txt");
+  std::filesystem::create_directories(dir_ / "files" / "ab");
+  std::ofstream(dir_ / "files" / "ab" / "abandoned.part") << "half";
+  FileStore again(config_, store_, std::string(48, 's'));
+  EXPECT_EQ(parts_under(dir_ / "files"), std::vector<std::string>{});
+  EXPECT_EQ(get(again.sign(kept.id, Disposition::Inline).url).body(), "whole");
 }
 
 }  // namespace

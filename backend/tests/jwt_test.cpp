@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/util/crypto.hpp"
+
 namespace banterly::auth {
 namespace {
 
@@ -33,6 +35,19 @@ TEST(Jwt, RefusesWhatDoesNotVerify) {
     auto r = verify_jwt(c.token, c.secret, c.now);
     ASSERT_FALSE(r.ok()) << c.token;
     if (*c.message) EXPECT_EQ(r.error().message, c.message);
+  }
+}
+
+// Regression test for #13: a header whose `alg` was not a text threw out of the request thread.
+TEST(Jwt, RefusesHeadersWhoseAlgorithmIsNotAText) {
+  const auto claims = base64url_encode(R"({"sub":"u1","exp":2000})");
+  for (const char* header :
+       {R"({"alg":1})", R"({"alg":null})", R"({"alg":["HS256"]})", R"({"alg":{"a":1}})",
+        R"({"alg":true})", R"({})", R"(["HS256"])", R"("HS256")"}) {
+    auto token = base64url_encode(header) + "." + claims + ".c2ln";
+    auto r = verify_jwt(token, "secret", 1000);
+    ASSERT_FALSE(r.ok()) << header;
+    EXPECT_EQ(r.error().message, "signing method is not HS256") << header;
   }
 }
 

@@ -64,5 +64,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Params{{"select", "*,id"}}, Params{{"bad name", "eq.1"}},
                     Params{{"or", "(a.eq.\"open)"}}, Params{{"not.or", "(a.eq.1)"}}));
 
+std::string nested_or(int depth) {
+  std::string text = "(id.eq.1)";
+  for (int i = 1; i < depth; ++i) text = "(id.eq.1,or" + text + ")";
+  return text;
+}
+
+std::string repeated(const std::string& item, std::size_t n) {
+  std::string text = item;
+  for (std::size_t i = 1; i < n; ++i) text += "," + item;
+  return text;
+}
+
+// Regression test for #13: reads the database cannot answer are refused as the caller's fault.
+TEST(ParseTableQuery, RefusesReadsPastTheLimits) {
+  EXPECT_TRUE(parse_table_query({{"or", nested_or(kMaxLogicDepth)}}).ok());
+  EXPECT_FALSE(parse_table_query({{"or", nested_or(kMaxLogicDepth + 1)}}).ok());
+  EXPECT_FALSE(parse_table_query({{"or", nested_or(3000)}}).ok());
+  EXPECT_TRUE(parse_table_query({{"select", repeated("id", kMaxSelectItems)}}).ok());
+  EXPECT_FALSE(parse_table_query({{"select", repeated("id", kMaxSelectItems + 1)}}).ok());
+  EXPECT_FALSE(parse_table_query(
+                   {{"select", "id,message_reaction(" + repeated("emoji", kMaxSelectItems) + ")"}})
+                   .ok());
+  EXPECT_FALSE(parse_table_query({{"or", "(" + repeated("id.eq.1", kMaxFilters + 1) + ")"}}).ok());
+}
+
 }  // namespace
 }  // namespace banterly::rest

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "backend/db/migrations.hpp"
+#include "backend/util/storage_full.hpp"
 
 namespace banterly::db {
 namespace {
@@ -79,6 +80,61 @@ TEST(SqliteStore, ATableReadNamesUnknownColumns) {
   auto r = store.read_messages(q, "u1");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "column message.password does not exist");
+}
+
+// Regression test for #13: a database that cannot grow says so, so the request is answered 507,
+// and what it held is untouched.
+TEST(Database, AFullDatabaseIsStorageFull) {
+  TempDir dir;
+  Database db((dir.path() / "db").string());
+  db.exec("CREATE TABLE t (v TEXT)");
+  db.prepare("INSERT INTO t VALUES ('kept')").run();
+  auto pages = db.prepare("PRAGMA page_count");
+  ASSERT_TRUE(pages.step());
+  db.exec("PRAGMA max_page_count = " + std::to_string(pages.integer(0) + 1));
+  auto insert = [&db] {
+    Transaction tx(db);
+    db.prepare("INSERT INTO t VALUES (?1)").bind_all({std::string(64 * 1024, 'x')}).run();
+    tx.commit();
+  };
+  EXPECT_THROW(insert(), StorageFull);
+  auto rows = db.prepare("SELECT v FROM t");
+  ASSERT_TRUE(rows.step());
+  EXPECT_EQ(rows.text(0), "kept");
+  EXPECT_FALSE(rows.step());
+}
+
+TEST(SqliteStore, StoredAttachmentsCountInTheirSpacesStorage) {
+  TempDir dir;
+  auto file = (dir.path() / "db").string();
+  {
+    SqliteStore store(file);
+    store.insert_user({"u1", "a@example.com", std::nullopt, std::nullopt, std::nullopt, "email",
+                       nlohmann::json::object(), std::nullopt, std::nullopt, "t", "t"});
+    store.insert_space({"s1", "One", "forest", "CODE-1", "u1", "t"});
+    store.insert_space({"s2", "Two", "forest", "CODE-2", "u1", "t"});
+    store.insert_channel(
+        {"c1", "s1", std::nullopt, "dm", std::nullopt, std::nullopt, "k", "u1", "t"});
+    Database(file)
+        .prepare(
+            "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
+            "VALUES ('f1', 'application/pdf', 'plan.pdf', 1200, 't')")
+        .run();
+    AttachmentRecord a{
+        "a1",         std::nullopt, "c1",         "u1",         "plan.pdf", "application/pdf", 1200,
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, "f1",       std::nullopt,      "t"};
+    store.insert_attachment(a);
+    a.id = "a2";
+    a.size = 3000;
+    a.thumbnail_size = 200;
+    store.insert_attachment(a);
+  }
+  Database raw(file);
+  auto s = raw.prepare("SELECT id, storage_bytes FROM space ORDER BY id");
+  ASSERT_TRUE(s.step());
+  EXPECT_EQ(s.integer(1), 1200 + 3000 + 200);
+  ASSERT_TRUE(s.step());
+  EXPECT_EQ(s.integer(1), 0);
 }
 
 TEST(Database, ReusesAStatementWithFreshBindingsAndKeepsNestedOnesApart) {

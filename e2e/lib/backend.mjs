@@ -59,8 +59,9 @@ function binaryPath() {
 
 /**
  * Starts the backend on a temporary data folder (or the given `dataDir`, which stop() then
- * keeps) and waits until it answers. Port 0 lets it pick a free port.
- * Resolves to { url, dataDir, output, stop() }.
+ * keeps) and waits until it answers. Port 0 lets it pick a free port. `launcher` is a command
+ * that runs the backend's command line given after it (say, in a mount namespace).
+ * Resolves to { url, dataDir, output, pid, stop() }.
  */
 export async function startBackend({
   port = 54321,
@@ -68,12 +69,14 @@ export async function startBackend({
   env = {},
   args = [],
   dataDir: given,
+  launcher = [],
 } = {}) {
   const dataDir = given ?? (await mkdtemp(path.join(tmpdir(), 'banterly-backend-')));
   const argv = ['serve', '--host', '127.0.0.1', '--port', String(port), '--data', dataDir];
   if (seed) argv.push('--seed');
   argv.push(...args);
-  const child = spawn(binaryPath(), argv, {
+  const command = [...launcher, binaryPath(), ...argv];
+  const child = spawn(command[0], command.slice(1), {
     env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -88,15 +91,25 @@ export async function startBackend({
       () => reject(new Error(`backend did not start:\n${output.stderr}`)),
       15000,
     );
+    // Only the lines that arrive before "listening" are looked at, each once: scanning the whole
+    // log on every chunk would cost more with every request the backend logs.
+    let partial = '';
+    let listening = false;
     child.stdout.on('data', (d) => {
       output.stdout += d;
-      for (const line of output.stdout.split('\n')) {
+      if (listening) return;
+      const lines = (partial + d).split('\n');
+      partial = lines.pop() ?? '';
+      for (const line of lines) {
         if (!line.includes('"listening"')) continue;
         try {
+          const found = JSON.parse(line).url;
+          listening = true;
           clearTimeout(timer);
-          resolve(JSON.parse(line).url);
+          resolve(found);
+          return;
         } catch {
-          // a partial line; wait for the rest
+          // not the line we look for
         }
       }
     });
@@ -113,6 +126,7 @@ export async function startBackend({
     url,
     dataDir,
     output,
+    pid: child.pid,
     /** Stops this backend (SIGTERM, then SIGKILL after 10 s) and removes its data folder. */
     async stop() {
       if (stopped) return exited;

@@ -99,13 +99,19 @@ describe('joining and receiving', () => {
   it('delivers nothing from topics a connection did not join', async () => {
     const { client } = await signedIn('ann');
     const events = [];
-    await join(client, `user:${DEMO.users.ann.id}`, (m) => events.push(m.event));
+    const marker = nextEvent();
+    await join(client, `user:${DEMO.users.ann.id}`, (m) => {
+      events.push(m.event);
+      if (m.event === 'structure') marker.handler(m);
+    });
     await publish(`user:${DEMO.users.ben.id}`, 'notification', {
       channel_id: 'x',
       kind: 'mention',
     });
+    // The connection's broadcasts arrive in order, so anything leaked from Ben's topic would
+    // come before this one.
     await publish(`user:${DEMO.users.ann.id}`, 'structure', {});
-    await new Promise((r) => setTimeout(r, 300));
+    await marker.promise;
     assert.deepEqual(events, ['structure']);
   });
 
@@ -181,7 +187,11 @@ describe('access tokens', () => {
   it('keeps delivering after an access-token update', async () => {
     const { client } = await signedIn('ben');
     const events = [];
-    const { channel } = await join(client, `space:${DEMO.space}`, (m) => events.push(m.payload));
+    const got = nextEvent();
+    const { channel } = await join(client, `space:${DEMO.space}`, (m) => {
+      events.push(m.payload);
+      got.handler(m);
+    });
     const { data } = await client.auth.refreshSession();
     await client.realtime.setAuth(data.session.access_token);
     await publish(`space:${DEMO.space}`, 'activity', {
@@ -189,7 +199,7 @@ describe('access tokens', () => {
       user_id: 'u',
       created_at: 't',
     });
-    await new Promise((r) => setTimeout(r, 300));
+    await got.promise;
     assert.equal(channel.state, 'joined');
     assert.deepEqual(events, [{ channel_id: 'c', user_id: 'u', created_at: 't' }]);
   });

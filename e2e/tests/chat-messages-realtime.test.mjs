@@ -106,6 +106,10 @@ it('tells only the readers of a private channel about its activity', async () =>
   const a = await ben.l.waitFor((e) => e.event === 'activity' && e.payload.channel_id === leads);
   assert.equal(a.topic, `user:${ben.p.id}`);
   await ben.l.waitFor((e) => e.event === 'message.created' && e.payload.id === sent.id);
-  await new Promise((r) => setTimeout(r, 300));
+  // A later message Eve may read: once its events reach her, any leak of the first would have too.
+  const marker = (
+    await ann.post(`/channels/${general}/messages`, { body: 'for everyone', clientId: uuid() })
+  ).body.message;
+  await eve.l.waitFor((e) => e.event === 'message.created' && e.payload.id === marker.id);
   assert.ok(!eve.l.events.some((e) => JSON.stringify(e.payload).includes(leads)));
 });

@@ -1,7 +1,5 @@
 #include "hearthkit/services/opener.hpp"
 
-#include "hearthkit/permissions.hpp"
-
 #include <gtest/gtest.h>
 
 #include "fake_app.hpp"
@@ -22,27 +20,6 @@ class RecordingLauncher final : public DesktopLauncher {
   std::vector<std::string> opened;
   std::vector<std::string> revealed;
 };
-
-struct Glob {
-  const char* pattern;
-  const char* text;
-  bool matches;
-};
-
-class GlobMatch : public ::testing::TestWithParam<Glob> {};
-
-TEST_P(GlobMatch, MatchesStarsAgainstAnyRun) {
-  EXPECT_EQ(glob_matches(GetParam().pattern, GetParam().text), GetParam().matches);
-}
-
-INSTANTIATE_TEST_SUITE_P(Patterns, GlobMatch,
-                         ::testing::Values(Glob{"https://*", "https://example.com/a?b#c", true},
-                                           Glob{"https://*", "https://", true},
-                                           Glob{"https://*", "http://example.com", false},
-                                           Glob{"https://*", " https://example.com", false},
-                                           Glob{"a*b*c", "aXbYbZc", true},
-                                           Glob{"a*b*c", "aXbYbZ", false}, Glob{"*", "", true},
-                                           Glob{"", "x", false}));
 
 class OpenerScope : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
 

@@ -123,6 +123,7 @@ struct GlobCase {
   bool matches;
 };
 
+// The one table for the shell's glob rule, shared by scoped arguments and the URL opener.
 class GlobMatchesTest : public testing::TestWithParam<GlobCase> {};
 
 TEST_P(GlobMatchesTest, StarMatchesAnyRun) {
@@ -134,9 +135,12 @@ INSTANTIATE_TEST_SUITE_P(Patterns, GlobMatchesTest,
                                          GlobCase{"https://*", "https://", true},
                                          GlobCase{"https://*", "http://a", false},
                                          GlobCase{"https://*", " https://a", false},
+                                         GlobCase{"https://*", "https://example.com/a?b#c", true},
                                          GlobCase{"a*b*c", "aXbYbc", true},
-                                         GlobCase{"a*b*c", "aXbY", false}, GlobCase{"*", "", true},
-                                         GlobCase{"", "x", false},
+                                         GlobCase{"a*b*c", "aXbYbZc", true},
+                                         GlobCase{"a*b*c", "aXbY", false},
+                                         GlobCase{"a*b*c", "aXbYbZ", false},
+                                         GlobCase{"*", "", true}, GlobCase{"", "x", false},
                                          GlobCase{"tel:*", "TEL:1", false}));
 
 TEST_F(DispatchTest, ArgumentErrorsNameTheArgumentAndCommand) {

@@ -1,7 +1,6 @@
 import { lazy } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
 import { HomeRoute } from '../foundation/routes/HomeRoute';
-import { PendingPage } from '../foundation/routes/PendingPage';
 import { SpaceIndex } from '../foundation/routes/SpaceIndex';
 import { spaceRoutes } from '../spaces/spaceRoutes';
 
@@ -14,8 +13,6 @@ const SpaceRoute = lazy(() =>
 const YouPage = lazy(() =>
   import('../foundation/account/YouPage').then((module) => ({ default: module.YouPage })),
 );
-
-const pages: [path: string, title: string][] = [['thread/:messageId', 'Thread']];
 
 /** Every route of a signed-in session. */
 export const routeTable: RouteObject[] = [
@@ -31,9 +28,14 @@ export const routeTable: RouteObject[] = [
           Component: (await import('../messages/channel/ChannelScreen')).ChannelScreen,
         }),
       },
+      {
+        path: 'thread/:messageId',
+        lazy: async () => ({
+          Component: (await import('../messages/threads/ThreadRoute')).ThreadRoute,
+        }),
+      },
       { path: 'you', element: <YouPage /> },
       ...spaceRoutes,
-      ...pages.map(([path, title]) => ({ path, element: <PendingPage title={title} /> })),
     ],
   },
   { path: '*', element: <Navigate to="/" replace /> },

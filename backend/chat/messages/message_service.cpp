@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "backend/util/crypto.hpp"
+#include "backend/util/json.hpp"
 #include "backend/util/outbox.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
@@ -41,7 +42,7 @@ const std::string& me(const http::RequestContext& ctx) { return ctx.user->id; }
 rules::Checked<json> body_of(const http::RequestContext& ctx) {
   const auto& text = ctx.request.body();
   if (text.empty()) return json::object();
-  auto body = json::parse(text, nullptr, false);
+  auto body = parse_json(text);
   if (!body.is_object()) return rules::bad_request("Send a JSON object.");
   return body;
 }
@@ -361,6 +362,11 @@ http::Response MessageService::upload(http::RequestContext& ctx) {
       filename.find_first_of(std::string("\0\r\n/\\", 5)) != std::string::npos) {
     return refuse(rules::bad_request("Give the file a name of up to 255 characters."));
   }
+  // Names are stored, searched and sent to others as text: bytes that aren't UTF-8 can't be.
+  if (!is_clean_text(filename)) {
+    return refuse(
+        rules::bad_request("The file name is not valid text. Rename the file and try again."));
+  }
   if (auto v = rules::check_attachment_size(file->data.size()); !v) return refuse(v.refusal());
   auto declared = field("contentType") ? std::string(field("contentType")->data)
                                        : file->content_type.value_or("");
@@ -383,7 +389,12 @@ http::Response MessageService::upload(http::RequestContext& ctx) {
 
   auto stored = files_.put(file->data, *type, filename);
   std::optional<db::StoredFile> stored_thumb;
-  if (thumb) stored_thumb = files_.put(thumb->data, "image/jpeg", "thumbnail.jpg");
+  try {
+    if (thumb) stored_thumb = files_.put(thumb->data, "image/jpeg", "thumbnail.jpg");
+  } catch (...) {
+    remove_files({stored.id});
+    throw;
+  }
   UploadRecord u;
   u.id = random_uuid();
   u.channel_id = channel->id;
@@ -397,13 +408,19 @@ http::Response MessageService::upload(http::RequestContext& ctx) {
     u.thumbnail_file_id = stored_thumb->id;
     u.thumbnail_content_type = "image/jpeg";
   }
-  auto v = store_.insert_upload(u, stored_thumb ? stored_thumb->size : 0, dims.value(),
-                                format_iso(now_ms()));
-  if (!v) {
-    std::vector<std::string> unused = {stored.id};
-    if (stored_thumb) unused.push_back(stored_thumb->id);
+  std::vector<std::string> unused = {stored.id};
+  if (stored_thumb) unused.push_back(stored_thumb->id);
+  std::optional<rules::Verdict> v;
+  try {
+    v = store_.insert_upload(u, stored_thumb ? stored_thumb->size : 0, dims.value(),
+                             format_iso(now_ms()));
+  } catch (...) {
+    remove_files(unused);  // a full disk, say: no file stays without its record
+    throw;
+  }
+  if (!*v) {
     remove_files(unused);
-    return refuse(v.refusal());
+    return refuse(v->refusal());
   }
   return ok({{"attachment", store_.attachment_json(u.id)}});
 }
@@ -600,7 +617,7 @@ http::Response MessageService::notifications(http::RequestContext& ctx) {
   if (auto c = param(ctx.query, "cursor")) {
     std::string raw;
     json parsed;
-    if (base64url_decode(*c, raw)) parsed = json::parse(raw, nullptr, false);
+    if (base64url_decode(*c, raw)) parsed = parse_json(raw);
     if (!parsed.is_array() || parsed.size() != 2 || !parsed[0].is_string() ||
         !parsed[1].is_string()) {
       return refuse(rules::bad_request("That cursor isn't valid."));

@@ -1,5 +1,6 @@
 #include "chat/service/body.hpp"
 
+#include "backend/util/json.hpp"
 #include "chat/service/refusal.hpp"
 
 namespace banterly::chat {
@@ -18,7 +19,7 @@ const json* find(const json& body, std::string_view key) {
 
 json parse_body(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return json::object();
-  auto parsed = json::parse(text, nullptr, false);
+  auto parsed = parse_json(text);
   if (parsed.is_discarded() || !parsed.is_object()) {
     refuse(rules::bad_request("Send a JSON object."));
   }

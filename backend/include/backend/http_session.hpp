@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -30,11 +31,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void on_write(bool keep_alive, boost::beast::error_code ec, std::size_t);
   void close();
   void drain();
+  void end_idle_wait();
   bool try_upgrade();
   void refuse_too_large();
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
+  boost::asio::steady_timer grace_;
   std::shared_ptr<SharedState> state_;
   std::optional<http::bhttp::request_parser<http::bhttp::string_body>> parser_;
   std::shared_ptr<http::Response> pending_;

@@ -70,7 +70,10 @@ class SharedState final : public realtime::Publisher {
   auth::TokenService& tokens() { return tokens_; }
   http::Router& router() { return router_; }
 
-  /// Answers one HTTP request (routing, key and user checks, CORS, errors).
+  /// Answers one HTTP request (routing, key and user checks, CORS, errors) through `respond`:
+  /// at once, or later from another thread when the route hands its work on (`defer_to`).
+  void handle(const http::Request& request, const std::string& remote, http::Respond respond);
+  /// As above, waiting for the answer (for callers that have nothing else to do meanwhile).
   http::Response handle(const http::Request& request, const std::string& remote);
 
   /// The largest body the route of this request accepts.
@@ -82,6 +85,9 @@ class SharedState final : public realtime::Publisher {
   /// Writes one access-log line (no query strings, no headers, no bodies).
   void log_access(const std::string& method, const std::string& target, unsigned status,
                   long long ms, const std::string& remote);
+
+  /// Writes one error line to standard error: where it happened and what (never a body).
+  void log_error(std::string_view where, std::string_view what);
 
   void join(HttpSession* session);
   void leave(HttpSession* session);
@@ -106,8 +112,10 @@ class SharedState final : public realtime::Publisher {
   std::size_t open_connections();
 
  private:
+  using AnswerLater = std::function<void(std::function<http::Response()>)>;
   http::Response dispatch(const http::Request& req, const std::string& path,
-                          const std::string& query, const std::string& remote);
+                          const std::string& query, const std::string& remote,
+                          AnswerLater answer_later, bool& deferred);
 
   const Config& config_;
   db::Store& store_;

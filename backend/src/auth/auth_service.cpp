@@ -1,10 +1,13 @@
 #include "backend/auth/auth_service.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "backend/auth/password.hpp"
 #include "backend/util/crypto.hpp"
+#include "backend/util/json.hpp"
 #include "backend/util/outbox.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
@@ -22,6 +25,23 @@ constexpr std::size_t kMinPassword = 6;
 constexpr std::size_t kMaxPassword = 72 * 4;
 constexpr std::int64_t kFlowLifetimeMs = 10 * 60 * 1000;
 constexpr std::int64_t kConfirmLifetimeMs = 24 * 60 * 60 * 1000;
+// Wrong passwords: ten for an account, then one every 30 s; thirty from one address, then one
+// every 2 s. Right passwords do not count.
+constexpr AttemptLimiter::Rule kPerAccount{10, 30 * 1000};
+constexpr AttemptLimiter::Rule kPerAddress{30, 2 * 1000};
+// Each argon2id hash takes 64 MiB and tens of milliseconds: a couple at a time, a short queue.
+constexpr std::size_t kHashingQueue = 32;
+
+std::size_t hashing_threads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+}
+
+http::Response too_many(std::int64_t retry_after_s) {
+  auto res = http::error_response(ErrorStyle::Auth, bhttp::status::too_many_requests,
+                                  "over_request_rate_limit", "Request rate limit reached");
+  res.set(bhttp::field::retry_after, std::to_string(retry_after_s));
+  return res;
+}
 
 http::Response auth_error(bhttp::status status, const std::string& code,
                           const std::string& message) {
@@ -36,7 +56,7 @@ http::Response auth_json(const json& body) {
 
 // Parses the JSON object body; nullopt (with `error` set) when it is not one.
 std::optional<json> object_body(const http::RequestContext& ctx, http::Response& error) {
-  auto body = json::parse(ctx.request.body(), nullptr, false);
+  auto body = parse_json(ctx.request.body());
   if (!body.is_object()) {
     error = auth_error(bhttp::status::bad_request, "bad_json",
                        "Could not parse request body as JSON: expected a JSON object");
@@ -91,6 +111,13 @@ std::string with_params(const std::string& target, const std::string& params) {
 }
 
 }  // namespace
+
+AuthService::AuthService(const Config& config, db::Store& store, TokenService& tokens)
+    : config_(config),
+      store_(store),
+      tokens_(tokens),
+      attempts_(kPerAccount, kPerAddress),
+      hashing_(hashing_threads(), kHashingQueue) {}
 
 bool AuthService::redirect_allowed(const std::string& target,
                                    const std::vector<std::string>& allow) {
@@ -172,14 +199,29 @@ http::Response AuthService::sign_up(http::RequestContext& ctx) {
     return auth_error(bhttp::status::unprocessable_entity, "user_already_exists",
                       "User already registered");
   }
+  return ctx.defer_to(
+      hashing_,
+      [this, email, password, data = clean_metadata(body->value("data", json::object()))] {
+        return finish_sign_up(email, password, data);
+      },
+      too_many(1));
+}
+
+http::Response AuthService::finish_sign_up(const std::string& email, const std::string& password,
+                                           const json& metadata) {
   auto hash = hash_password(password);
   if (!hash) throw std::runtime_error("password hashing failed");
+  // Another sign-up for the address may have finished while this one waited for its hash.
+  if (store_.find_user_by_email(email)) {
+    return auth_error(bhttp::status::unprocessable_entity, "user_already_exists",
+                      "User already registered");
+  }
   auto now = format_iso(now_ms());
   db::UserRecord user;
   user.id = random_uuid();
   user.email = email;
   user.password_hash = *hash;
-  user.user_metadata = clean_metadata(body->value("data", json::object()));
+  user.user_metadata = metadata;
   if (user.user_metadata.contains("full_name")) {
     user.full_name = trim(user.user_metadata["full_name"].get<std::string>());
     user.user_metadata["full_name"] = *user.full_name;
@@ -208,15 +250,26 @@ http::Response AuthService::token(http::RequestContext& ctx) {
   auto body = object_body(ctx, error);
   if (!body) return error;
   auto grant = param(ctx.query, "grant_type").value_or("");
-  if (grant == "password") return password_grant(*body);
+  if (grant == "password") return password_grant(ctx, *body);
   if (grant == "refresh_token") return refresh_grant(*body);
   if (grant == "pkce") return pkce_grant(*body);
   return auth_error(bhttp::status::bad_request, "validation_failed", "unsupported_grant_type");
 }
 
-http::Response AuthService::password_grant(const json& body) {
+http::Response AuthService::password_grant(http::RequestContext& ctx, const json& body) {
   auto email = ascii_lower(trim(text_field(body, "email")));
   auto password = text_field(body, "password");
+  if (auto wait_s = attempts_.charge(email, ctx.remote, now_ms())) return too_many(*wait_s);
+  return ctx.defer_to(
+      hashing_,
+      [this, email, password, remote = ctx.remote] {
+        return check_password(email, password, remote);
+      },
+      too_many(1));
+}
+
+http::Response AuthService::check_password(const std::string& email, const std::string& password,
+                                           const std::string& remote) {
   auto user = email.empty() ? std::nullopt : store_.find_user_by_email(email);
   // Unknown addresses and wrong passwords answer alike and take as long (a hash is checked
   // either way), so the answer does not reveal which addresses have accounts.
@@ -227,6 +280,7 @@ http::Response AuthService::password_grant(const json& body) {
     return auth_error(bhttp::status::bad_request, "invalid_credentials",
                       "Invalid login credentials");
   }
+  attempts_.refund(email, remote, now_ms());
   if (!user->email_confirmed_at) {
     return auth_error(bhttp::status::bad_request, "email_not_confirmed", "Email not confirmed");
   }
@@ -401,7 +455,8 @@ http::Response AuthService::provider_confirm(http::RequestContext& ctx) {
   }
   auto email = ascii_lower(trim(param(*form, "email").value_or("")));
   auto name = trim(param(*form, "full_name").value_or(""));
-  if (!valid_email(email) || name.empty() || name.size() > 200) {
+  if (!valid_email(email) || name.empty() || name.size() > 200 || !is_clean_text(email) ||
+      !is_clean_text(name)) {
     return http::html_response(bhttp::status::bad_request,
                                page("Sign in with Google",
                                     "<h1>Check the details</h1><p>Enter a valid e-mail address "
@@ -479,6 +534,18 @@ http::Response AuthService::recover(http::RequestContext& ctx) {
                                     "<h1>That password is too short</h1><p>Use at least 6 "
                                     "characters. Go back and try again.</p>"));
   }
+  return ctx.defer_to(
+      hashing_, [this, token, password] { return finish_recovery(token, password); },
+      http::html_response(bhttp::status::too_many_requests,
+                          page("Try again",
+                               "<h1>The server is busy</h1>"
+                               "<p>Go back and try again in a moment.</p>")));
+}
+
+http::Response AuthService::finish_recovery(const std::string& token, const std::string& password) {
+  // Hashed before the link is spent, so a failure leaves the link usable.
+  auto hash = hash_password(password);
+  if (!hash) throw std::runtime_error("password hashing failed");
   auto not_before = format_iso(now_ms() - kFlowLifetimeMs * 6);
   auto user_id = token.empty()
                      ? std::nullopt
@@ -489,8 +556,6 @@ http::Response AuthService::recover(http::RequestContext& ctx) {
                                     "<h1>This link has expired</h1>"
                                     "<p>Ask for a new one from the app.</p>"));
   }
-  auto hash = hash_password(password);
-  if (!hash) throw std::runtime_error("password hashing failed");
   store_.set_password(*user_id, *hash, format_iso(now_ms()));
   // Whoever knew the old password is signed out everywhere.
   end_sessions(*user_id, "", db::SignOutScope::Global);
@@ -500,7 +565,7 @@ http::Response AuthService::recover(http::RequestContext& ctx) {
 }
 
 http::Response AuthService::reset(http::RequestContext& ctx) {
-  auto body = json::parse(ctx.request.body(), nullptr, false);
+  auto body = parse_json(ctx.request.body());
   if (!body.is_object()) {
     return http::error_response(ErrorStyle::Function, bhttp::status::bad_request, "bad_json",
                                 "The body must be a JSON object.");

@@ -1,6 +1,7 @@
 #include "backend/auth/jwt.hpp"
 
 #include "backend/util/crypto.hpp"
+#include "backend/util/json.hpp"
 #include "backend/util/text.hpp"
 
 namespace banterly::auth {
@@ -27,13 +28,14 @@ hearthkit::Result<json> verify_jwt(std::string_view token, std::string_view secr
       !base64url_decode(token.substr(second + 1), signature)) {
     return Error{"token is malformed"};
   }
-  auto header = json::parse(header_text, nullptr, false);
-  if (!header.is_object() || header.value("alg", "") != "HS256") {
+  auto header = parse_json(header_text);
+  auto alg = header.is_object() ? header.find("alg") : header.end();
+  if (alg == header.end() || !alg->is_string() || alg->get<std::string>() != "HS256") {
     return Error{"signing method is not HS256"};
   }
   auto expected = hmac_sha256(secret, token.substr(0, second));
   if (!constant_time_equal(expected, signature)) return Error{"signature is invalid"};
-  auto claims = json::parse(claims_text, nullptr, false);
+  auto claims = parse_json(claims_text);
   if (!claims.is_object()) return Error{"token is malformed"};
   auto exp = claims.find("exp");
   if (exp == claims.end() || !exp->is_number_integer()) return Error{"token has no expiry"};

@@ -86,12 +86,18 @@ std::variant<http::AuthUser, TokenError> TokenService::verify(const std::string&
         "invalid JWT: unable to parse or verify signature, " + claims.error().message};
   }
   const auto& c = *claims;
-  if (!c.contains("sub") || !c["sub"].is_string() || !c.contains("session_id") ||
-      !c["session_id"].is_string()) {
+  // Every claim read here must have the type it is read as: a signed token is still outside input.
+  auto text_claim = [&c](const char* name) {
+    auto it = c.find(name);
+    return it != c.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
+  };
+  auto sub = text_claim("sub");
+  auto session_id = text_claim("session_id");
+  auto email = c.contains("email") ? text_claim("email") : std::optional<std::string>("");
+  if (!sub || !session_id || !email) {
     return TokenError{TokenProblem::Malformed, "invalid JWT: missing claims"};
   }
-  http::AuthUser user{c["sub"].get<std::string>(), c.value("email", ""),
-                      c["session_id"].get<std::string>(), c};
+  http::AuthUser user{*sub, *email, *session_id, c};
   if (!store_.session_active(user.session_id, user.id)) {
     return TokenError{TokenProblem::SessionEnded,
                       "Session from session_id claim in JWT does not exist"};

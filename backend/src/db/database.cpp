@@ -1,10 +1,20 @@
 #include "backend/db/database.hpp"
 
+#include "backend/util/storage_full.hpp"
+
 namespace banterly::db {
 
 namespace {
+bool storage_ran_out(sqlite3* db) {
+  return db && ((sqlite3_errcode(db) & 0xff) == SQLITE_FULL ||
+                ((sqlite3_errcode(db) & 0xff) == SQLITE_IOERR &&
+                 is_out_of_space(sqlite3_system_errno(db))));
+}
+
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
-  throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+  auto message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+  if (storage_ran_out(db)) throw StorageFull(message);
+  throw DbError(message);
 }
 }  // namespace
 
@@ -38,6 +48,7 @@ void Database::exec(std::string_view sql) {
   if (sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
     std::string message = err ? err : "unknown error";
     sqlite3_free(err);
+    if (storage_ran_out(db_.get())) throw StorageFull("SQL failed: " + message);
     throw DbError("SQL failed: " + message);
   }
 }
@@ -134,7 +145,7 @@ Transaction::~Transaction() {
   if (!done_) {
     try {
       db_.prepare("ROLLBACK").run();
-    } catch (const DbError&) {
+    } catch (const std::exception&) {
       // Nothing more can be done while unwinding; SQLite rolls back on its own when the
       // connection closes.
     }

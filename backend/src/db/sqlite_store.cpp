@@ -705,6 +705,13 @@ void SqliteStore::insert_reaction(const std::string& message_id, const std::stri
 
 void SqliteStore::insert_attachment(const AttachmentRecord& a) {
   auto db = pool_.writer();
+  Transaction tx(*db);
+  // The space's storage count is what its settings show and what uploads are checked against.
+  db->prepare(
+        "UPDATE space SET storage_bytes = storage_bytes + ?2 "
+        "WHERE id = (SELECT space_id FROM channel WHERE id = ?1)")
+      .bind_all({a.channel_id, a.size + a.thumbnail_size.value_or(0)})
+      .run();
   db->prepare(
         "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
         "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
@@ -716,6 +723,7 @@ void SqliteStore::insert_attachment(const AttachmentRecord& a) {
                  a.thumbnail_size ? Value{*a.thumbnail_size} : Value{nullptr}, a.file_id,
                  opt(a.thumbnail_file_id), a.created_at})
       .run();
+  tx.commit();
 }
 
 void SqliteStore::insert_invite(const InviteRecord& i) {

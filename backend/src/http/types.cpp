@@ -1,10 +1,20 @@
 #include "backend/http/types.hpp"
 
+#include "backend/util/work_pool.hpp"
+
 namespace banterly::http {
 
 std::string RequestContext::header(std::string_view name) const {
   auto it = request.find(boost::beast::string_view(name.data(), name.size()));
   return it == request.end() ? std::string() : std::string(it->value());
+}
+
+Response RequestContext::defer_to(WorkPool& pool, std::function<Response()> work, Response busy) {
+  if (!answer_later) return work();
+  auto job = [answer = answer_later, work = std::move(work)]() mutable { answer(std::move(work)); };
+  if (!pool.submit(std::move(job))) return busy;
+  deferred = true;
+  return Response{};
 }
 
 Response json_response(bhttp::status status, const nlohmann::json& body) {

@@ -1,5 +1,7 @@
 #include "backend/realtime/phoenix.hpp"
 
+#include "backend/util/json.hpp"
+
 namespace banterly::realtime {
 
 using nlohmann::json;
@@ -14,7 +16,7 @@ json ref_json(const std::optional<std::string>& r) { return r ? json(*r) : json(
 }  // namespace
 
 std::optional<Frame> decode_text(const std::string& text, Vsn vsn) {
-  auto v = json::parse(text, nullptr, false);
+  auto v = parse_json(text);
   Frame f;
   if (vsn == Vsn::V2) {
     if (!v.is_array() || v.size() != 5 || !v[2].is_string() || !v[3].is_string()) {

@@ -105,6 +105,13 @@ Result<Filter> parse_operation(std::string column, std::string_view text) {
   return f;
 }
 
+std::size_t count_leaves(const Condition& c) {
+  if (c.kind == Condition::Kind::Leaf) return 1;
+  std::size_t n = 0;
+  for (const auto& child : c.children) n += count_leaves(child);
+  return n;
+}
+
 }  // namespace
 
 Result<std::pair<std::vector<std::string>, std::vector<Embed>>> parse_select(
@@ -140,6 +147,11 @@ Result<std::pair<std::vector<std::string>, std::vector<Embed>>> parse_select(
     }
     embeds.push_back(std::move(e));
   }
+  std::size_t count = columns.size();
+  for (const auto& e : embeds) count += 1 + e.columns.size();
+  if (count > kMaxSelectItems) {
+    return Error{"select may name at most " + std::to_string(kMaxSelectItems) + " columns"};
+  }
   if (columns.size() == 1 && columns[0] == "*") columns.clear();
   for (const auto& c : columns) {
     if (c == "*") return Error{"\"*\" must stand alone in select"};
@@ -147,7 +159,10 @@ Result<std::pair<std::vector<std::string>, std::vector<Embed>>> parse_select(
   return std::pair{std::move(columns), std::move(embeds)};
 }
 
-Result<Condition> parse_logic(std::string_view text, Condition::Kind kind) {
+Result<Condition> parse_logic(std::string_view text, Condition::Kind kind, int depth) {
+  if (depth > kMaxLogicDepth) {
+    return Error{"logic trees may nest at most " + std::to_string(kMaxLogicDepth) + " deep"};
+  }
   if (text.size() < 2 || text.front() != '(' || text.back() != ')') {
     return Error{"expecting \"(\" and \")\" around a logic tree"};
   }
@@ -166,7 +181,7 @@ Result<Condition> parse_logic(std::string_view text, Condition::Kind kind) {
       if (negated) return Error{"negated logic trees are not supported"};
       bool is_and = it.substr(0, 4) == "and(";
       auto child = parse_logic(it.substr(is_and ? 3 : 2),
-                               is_and ? Condition::Kind::All : Condition::Kind::Any);
+                               is_and ? Condition::Kind::All : Condition::Kind::Any, depth + 1);
       if (!child) return child.error();
       node.children.push_back(std::move(*child));
       continue;
@@ -244,6 +259,9 @@ Result<TableQuery> parse_table_query(const Params& params) {
       leaf.leaf = std::move(*f);
       q.where.children.push_back(std::move(leaf));
     }
+  }
+  if (count_leaves(q.where) > kMaxFilters) {
+    return Error{"a read may have at most " + std::to_string(kMaxFilters) + " filters"};
   }
   return q;
 }

@@ -1,6 +1,7 @@
 #include "backend/rest/rest_service.hpp"
 
 #include "backend/util/crypto.hpp"
+#include "backend/util/json.hpp"
 #include "backend/util/time.hpp"
 
 namespace banterly::rest {
@@ -19,7 +20,8 @@ http::Response pg_error(bhttp::status status, const std::string& code, const std
   if (details) {
     auto body = json::parse(res.body());
     body["details"] = *details;
-    res.body() = body.dump();
+    // Details quote the request, which may hold bytes that are not UTF-8.
+    res.body() = body.dump(-1, ' ', false, json::error_handler_t::replace);
     res.prepare_payload();
   }
   return res;
@@ -58,6 +60,7 @@ hearthkit::Result<db::SearchArgs> parse_search_args(const json& body) {
   }
   a.space_id = *space;
   a.query = query->get<std::string>();
+  if (!is_clean_text(a.query)) return Error{"p_query must be a text without NUL characters"};
   a.conversation_id = opt_text(body, "p_conversation_id", bad);
   a.sender_id = opt_text(body, "p_sender_id", bad);
   if (bad) return Error{"p_conversation_id and p_sender_id must be ids or null"};
@@ -82,7 +85,7 @@ hearthkit::Result<db::SearchArgs> parse_search_args(const json& body) {
   if (cursor) {
     std::string decoded;
     json parts;
-    if (base64url_decode(*cursor, decoded)) parts = json::parse(decoded, nullptr, false);
+    if (base64url_decode(*cursor, decoded)) parts = parse_json(decoded);
     if (!parts.is_array() || parts.size() != 2 || !parts[0].is_string() || !parts[1].is_string()) {
       return Error{"p_cursor is not a cursor of this search"};
     }
@@ -132,7 +135,7 @@ http::Response RestService::read_message(http::RequestContext& ctx) {
 }
 
 http::Response RestService::search(http::RequestContext& ctx) {
-  auto body = json::parse(ctx.request.body(), nullptr, false);
+  auto body = parse_json(ctx.request.body());
   if (body.is_discarded()) {
     return pg_error(bhttp::status::bad_request, "PGRST102", "Empty or invalid json");
   }

@@ -1,9 +1,14 @@
 #include "backend/storage/file_store.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <regex>
 
 #include "backend/util/crypto.hpp"
+#include "backend/util/storage_full.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
 
@@ -38,6 +43,7 @@ FileStore::FileStore(const Config& config, db::Store& store, std::string_view se
       key_(hmac_sha256(secret, "banterly file addresses")),
       root_(config.data_dir / "files") {
   std::filesystem::create_directories(root_);
+  sweep_parts();
 }
 
 std::filesystem::path FileStore::path_of(const std::string& file_id) const {
@@ -49,18 +55,53 @@ db::StoredFile FileStore::put(std::string_view bytes, const std::string& content
   db::StoredFile f{random_uuid(), content_type, filename, static_cast<std::int64_t>(bytes.size()),
                    format_iso(now_ms())};
   auto path = path_of(f.id);
-  std::filesystem::create_directories(path.parent_path());
-  // Written to a temporary name and renamed, so a file is either whole or absent.
+  std::error_code dir_error;
+  std::filesystem::create_directories(path.parent_path(), dir_error);
+  if (dir_error) fail_write(dir_error.value());
+  // Written to a temporary name and renamed, so a file is either whole or absent; a part that
+  // could not be finished is removed at once (and any left by a crash at the next start).
   auto temp = path;
   temp += ".part";
-  {
-    std::ofstream out(temp, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write a stored file");
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) fail_write(errno);
+  std::size_t done = 0;
+  int err = 0;
+  while (done < bytes.size() && err == 0) {
+    auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) err = errno;
+    if (n > 0) done += static_cast<std::size_t>(n);
   }
-  std::filesystem::rename(temp, path);
-  store_.insert_stored_file(f);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    fail_write(err);
+  }
+  try {
+    store_.insert_stored_file(f);
+  } catch (...) {
+    ::unlink(path.c_str());
+    throw;
+  }
   return f;
+}
+
+void FileStore::fail_write(int err) {
+  if (is_out_of_space(err)) throw StorageFull("cannot write a stored file: disk full");
+  throw std::runtime_error("cannot write a stored file: " +
+                           std::error_code(err, std::generic_category()).message());
+}
+
+void FileStore::sweep_parts() {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() == ".part") {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
 }
 
 void FileStore::remove(const std::string& file_id) {

@@ -1,7 +1,10 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { ChatApi } from '../chat/ChatApi';
+import type { ConnectionMonitor } from '../connection/ConnectionMonitor';
 import { errorMessage } from '../chat/errorMessage';
 import { chatApi } from '../session/backend';
+import { useOnReconnect } from '../connection/useConnection';
+import { ErrorBanner } from '../shared/ErrorBanner';
 import { Spinner } from '../shared/Spinner';
 import {
   flip,
@@ -13,7 +16,13 @@ import {
 } from './preferences';
 
 /** The e-mail notification switches: loaded on showing, each flip optimistic and rolled back on failure. */
-export function NotificationPreferences({ api = chatApi }: { api?: ChatApi }) {
+export function NotificationPreferences({
+  api = chatApi,
+  monitor,
+}: {
+  api?: ChatApi;
+  monitor?: ConnectionMonitor;
+}) {
   const [preferences, setPreferences] = useState<Preferences | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [saveError, setSaveError] = useState<string | null>(null);
@@ -35,6 +44,11 @@ export function NotificationPreferences({ api = chatApi }: { api?: ChatApi }) {
     void load();
   }, [load]);
 
+  // A load that failed for want of a connection is tried again once the connection returns.
+  useOnReconnect(() => {
+    if (!preferences && loadError) void load();
+  }, monitor);
+
   async function change(key: PreferenceKey, on: boolean) {
     if (!preferences) return;
     const before = preferences;
@@ -51,17 +65,7 @@ export function NotificationPreferences({ api = chatApi }: { api?: ChatApi }) {
 
   if (!preferences) {
     if (loadError) {
-      return (
-        <div
-          role="alert"
-          className="flex items-center gap-3 rounded-xl border border-danger-200 bg-danger-50 px-4 py-3 text-sm text-danger-700"
-        >
-          <span className="flex-1">{loadError}</span>
-          <button type="button" onClick={() => void load()} className="font-semibold underline">
-            Retry
-          </button>
-        </div>
-      );
+      return <ErrorBanner message={loadError} onRetry={() => void load()} />;
     }
     return (
       <div className="flex justify-center py-4 text-neutral-500">
@@ -72,14 +76,7 @@ export function NotificationPreferences({ api = chatApi }: { api?: ChatApi }) {
 
   return (
     <div className="flex flex-col gap-3">
-      {saveError && (
-        <p
-          role="alert"
-          className="rounded-xl border border-danger-200 bg-danger-50 px-4 py-3 text-sm text-danger-700"
-        >
-          {saveError}
-        </p>
-      )}
+      {saveError && <ErrorBanner message={saveError} />}
       {preferenceSwitches.map(({ key, label, hint }) => {
         const on = isOn(preferences, key);
         return (

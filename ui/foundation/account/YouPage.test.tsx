@@ -1,10 +1,11 @@
 import type { Session } from '@supabase/supabase-js';
-import { render, screen, within } from '@testing-library/react';
+import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import type { ChatApi } from '../chat/ChatApi';
 import { ChatError } from '../chat/ChatError';
+import { pageConnection } from '../connection/pageConnection';
 import { AuthContext, type AuthState } from '../session/AuthContext';
 import { fakeSpaceContext } from '../space/fakeSpaceContext';
 import { SpaceContext } from '../space/SpaceContext';
@@ -99,6 +100,29 @@ describe('YouPage', () => {
       'aria-checked',
       'true',
     );
+  });
+
+  it('loads the preferences by itself once the connection returns', async () => {
+    let fail = true;
+    renderPage(
+      async () => null,
+      async () => {
+        if (fail) throw offline;
+        return { preferences: { email_dms: false, email_mentions: true, digest: 'off' } };
+      },
+    );
+    expect(await screen.findByRole('alert')).toHaveTextContent("Can't reach Banterly.");
+    fail = false;
+    act(() => {
+      pageConnection.report('unreachable');
+      pageConnection.report('reached');
+      pageConnection.report('settled');
+    });
+    expect(await screen.findByRole('switch', { name: 'Email me about mentions' })).toHaveAttribute(
+      'aria-checked',
+      'true',
+    );
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('deletes the account, then signs out of this device only', async () => {

@@ -70,6 +70,20 @@ describe('RealtimeFeed join failures', () => {
     },
   );
 
+  it('tells the link report of joins and lost links, but not of refusals', async () => {
+    const backend = new FakeBackend();
+    const link = { report: vi.fn() };
+    const feed = new RealtimeFeed(backend, link);
+    feed.subscribe(topic, {});
+    feed.subscribe('space:s1', {});
+    await settle();
+    backend.last(topic).report('CHANNEL_ERROR', 'socket closed');
+    backend.last('space:s1').report('CHANNEL_ERROR', 'Unauthorized');
+    expect(link.report.mock.calls).toEqual([['feed-lost']]);
+    backend.last(topic).report('SUBSCRIBED');
+    expect(link.report).toHaveBeenLastCalledWith('reached');
+  });
+
   it('stays joining through five time-outs and resets the count on success', async () => {
     const { backend, feed } = setup();
     const onReady = vi.fn();

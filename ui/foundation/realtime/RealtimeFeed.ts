@@ -52,14 +52,21 @@ const refusal = /unauthori[sz]ed|not authori[sz]ed|permission|denied|forbidden/i
 /** Consecutive failed joins after which a topic gives up. */
 export const maxJoinFailures = 6;
 
+/** Where the feed reports what its joins say about the link to the backend. */
+export interface FeedLinkReport {
+  report(signal: 'reached' | 'feed-lost'): void;
+}
+
 /** The page's registry of realtime topics: one joined channel per topic, shared by all its listeners. */
 export class RealtimeFeed {
   private readonly backend: FeedBackend;
+  private readonly link: FeedLinkReport | null;
   private readonly entries = new Map<string, RealtimeTopicEntry>();
   private readonly pendingRemovals = new Map<string, Promise<void>>();
 
-  constructor(backend: FeedBackend) {
+  constructor(backend: FeedBackend, link: FeedLinkReport | null = null) {
     this.backend = backend;
+    this.link = link;
   }
 
   /** Listens to `topic` and returns the operation that stops listening. */
@@ -145,13 +152,15 @@ export class RealtimeFeed {
       if (status === 'SUBSCRIBED') {
         entry.failures = 0;
         entry.joined = true;
+        this.link?.report('reached');
         for (const listener of [...entry.listeners]) listener.onReady?.();
       } else if (status === 'CHANNEL_ERROR' || status === 'TIMED_OUT') {
         entry.joined = false;
         entry.failures += 1;
-        if (refusal.test(error?.message ?? '') || entry.failures >= maxJoinFailures) {
-          this.stop(topic, entry);
-        }
+        const refused = refusal.test(error?.message ?? '');
+        // A refusal is an answer about access, not a lost link.
+        if (!refused) this.link?.report('feed-lost');
+        if (refused || entry.failures >= maxJoinFailures) this.stop(topic, entry);
       }
     });
   }

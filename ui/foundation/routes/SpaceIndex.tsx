@@ -3,6 +3,7 @@ import { LastPlace } from '../shared/LastPlace';
 import { Spinner } from '../shared/Spinner';
 import { useSpace } from '../space/useSpace';
 import { pickChannel } from './pickChannel';
+import { ErrorBanner } from '../shared/ErrorBanner';
 
 /** A space's index: opens its channel of choice, or explains that it has none. */
 export function SpaceIndex() {
@@ -19,15 +20,7 @@ export function SpaceIndex() {
   return (
     <div className="flex flex-1 flex-col">
       {error && (
-        <div
-          role="alert"
-          className="flex items-center gap-3 border-b border-danger-200 bg-danger-50 px-5 py-3 text-sm text-danger-700"
-        >
-          <span className="flex-1">{error}</span>
-          <button type="button" onClick={() => void refresh()} className="font-semibold underline">
-            Retry
-          </button>
-        </div>
+        <ErrorBanner message={error} onRetry={() => void refresh()} className="mx-4 mt-3" />
       )}
       <div className="m-auto text-center">
         <p className="font-bold">No channels yet</p>

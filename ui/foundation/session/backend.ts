@@ -1,5 +1,6 @@
 import { invoke, isDesktop } from '@hearthkit/core';
 import { ChatApi } from '../chat/ChatApi';
+import { connectionFetch } from '../connection/pageConnection';
 import { deployment } from '../deployment';
 import { ChunkedStorage } from '../storage/ChunkedStorage';
 import { KeychainStorage } from '../storage/KeychainStorage';
@@ -9,6 +10,7 @@ import { createSupabaseClient } from './createSupabaseClient';
 /** The page's one backend client: keychain-backed inside the desktop shell, memory-backed elsewhere. */
 export const supabase = createSupabaseClient(deployment.backendUrl, deployment.publishableKey, {
   storage: isDesktop() ? new ChunkedStorage(new KeychainStorage(invoke)) : new MemoryStorage(),
+  fetch: connectionFetch,
 });
 
 /** The current session's access token (refreshed first when expired), or null when signed out. */
@@ -22,4 +24,5 @@ export const chatApi = new ChatApi({
   baseUrl: deployment.backendUrl,
   publishableKey: deployment.publishableKey,
   accessToken: currentAccessToken,
+  fetch: connectionFetch,
 });

@@ -7,6 +7,8 @@ export interface BackendClientOptions {
   storage?: AsyncStorage;
   /** The sign-in flow; "pkce" unless given. */
   flowType?: string;
+  /** The fetch every request goes through; the page's own unless given. */
+  fetch?: typeof fetch;
 }
 
 /** Creates the backend client with the given session storage and sign-in flow. */
@@ -34,5 +36,6 @@ export function createSupabaseClient(
       detectSessionInUrl: false,
       flowType,
     },
+    ...(options.fetch ? { global: { fetch: options.fetch } } : {}),
   });
 }

@@ -1,15 +1,20 @@
 import { Menu, X } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 
-/** Below 48rem: a fixed header whose menu button drops the sidebar over the content. */
+/**
+ * Below 48rem: a 56-pixel header under the top bar whose menu button drops the sidebar over the
+ * content. It sits in the page's flow rather than over the top of the window, so the top bar's
+ * search, "Create", bell and account picture stay within reach.
+ */
 export function NarrowHeader({ title, sidebar }: { title: string; sidebar: ReactNode }) {
   const [open, setOpen] = useState(false);
   return (
-    <div className="md:hidden">
-      <div className="fixed inset-x-0 top-0 z-30 flex h-mobile-header items-center gap-2 bg-dark-700 px-3 text-white">
+    <div className="relative z-30 shrink-0 md:hidden">
+      <div className="frame-dark flex h-mobile-header items-center gap-2 border-t border-white/10 bg-dark-700 px-3 text-white">
         <button
           type="button"
           aria-label={open ? 'Close menu' : 'Open menu'}
+          aria-expanded={open}
           onClick={() => setOpen((shown) => !shown)}
           className="flex size-9 items-center justify-center rounded-lg hover:bg-white/10"
         >
@@ -21,11 +26,11 @@ export function NarrowHeader({ title, sidebar }: { title: string; sidebar: React
         <>
           <div
             aria-hidden
-            className="fixed inset-0 z-20 bg-black/40"
+            className="fixed inset-0 -z-10 bg-black/40"
             onClick={() => setOpen(false)}
           />
           <div
-            className="fixed top-mobile-header bottom-0 left-0 z-30"
+            className="absolute top-full left-0 h-[calc(100dvh-var(--bb-top-bar-height)-var(--bb-mobile-header-height)-4px)]"
             onClick={(event) => {
               if ((event.target as Element).closest('a[href], [role="menuitem"]')) setOpen(false);
             }}

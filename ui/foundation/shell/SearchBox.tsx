@@ -174,7 +174,7 @@ export const SearchBox = forwardRef<HTMLInputElement, { api?: ChatApi }>(functio
         }}
         onBlur={() => setFocused(false)}
         onKeyDown={onKeyDown}
-        className="h-9 w-full max-w-xl rounded-lg bg-white/10 pr-3 pl-9 text-sm text-white placeholder:text-white/50 focus:bg-white/15 focus:outline-none focus-visible:ring-2 focus-visible:ring-brand-400"
+        className="h-9 w-full max-w-xl rounded-lg bg-white/10 pr-3 pl-9 text-sm text-white placeholder:text-white/50 focus:bg-white/15"
       />
       <div
         hidden={!open}

@@ -18,12 +18,21 @@ export function SidebarFrame(props: {
   const toggleLabel = collapsed ? 'Show sidebar' : 'Hide sidebar';
   return (
     <aside
-      className={`flex h-full shrink-0 flex-col bg-dark-700 text-white ${
+      className={`frame-dark flex h-full shrink-0 flex-col bg-dark-700 text-white ${
         collapsed ? 'w-sidebar-collapsed' : 'w-sidebar'
       }`}
     >
-      <div className="flex h-sidebar-header shrink-0 items-center gap-2 px-3">
-        <a href="/" className="flex min-w-0 flex-1 items-center gap-2 font-bold">
+      {/* Collapsed, the rail is too narrow for the mark and the toggle side by side: they stack. */}
+      <div
+        className={`flex shrink-0 items-center gap-2 ${
+          collapsed ? 'flex-col py-3' : 'h-sidebar-header px-3'
+        }`}
+      >
+        <a
+          href="/"
+          aria-label={collapsed ? 'Banterly' : undefined}
+          className={`flex min-w-0 items-center gap-2 font-bold ${collapsed ? '' : 'flex-1'}`}
+        >
           <span className="flex size-8 shrink-0 items-center justify-center rounded-lg bg-brand-500">
             B
           </span>

@@ -11,7 +11,7 @@ export function SpaceRail({ spaces, currentId }: { spaces: Space[]; currentId: s
   return (
     <nav
       aria-label="Your spaces"
-      className="flex w-space-rail shrink-0 flex-col items-center gap-2 bg-dark-800 py-3"
+      className="frame-dark flex w-space-rail shrink-0 flex-col items-center gap-2 bg-dark-800 py-3"
     >
       {spaces.map((space) => {
         const current = space.id === currentId;

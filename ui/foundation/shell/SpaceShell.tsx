@@ -17,6 +17,7 @@ import { SidebarFrame } from './SidebarFrame';
 import { SpaceRail } from './SpaceRail';
 import { TopBar } from './TopBar';
 import { useShortcuts } from './useShortcuts';
+import { primaryButton } from '../shared/buttonStyles';
 
 const apple = isApplePlatform(typeof navigator === 'undefined' ? '' : navigator.platform);
 
@@ -107,7 +108,7 @@ export function SpaceShell() {
           me={me?.user ?? null}
           email={rootAuth.session?.user.email ?? ''}
         />
-        <div className="flex min-h-0 flex-1">
+        <div className="flex min-h-0 flex-1 flex-col md:flex-row">
           <div className="hidden md:flex">
             <SpaceRail spaces={space.mySpaces} currentId={space.spaceId} />
             {sidebar(collapsed)}
@@ -142,11 +143,7 @@ function NoAccess({ onLeave }: { onLeave: () => void }) {
       <p className="text-sm text-neutral-600">
         You were removed from this space, or it was deleted.
       </p>
-      <button
-        type="button"
-        onClick={onLeave}
-        className="mt-3 rounded-xl bg-brand-600 px-4 py-2 text-sm font-semibold text-white"
-      >
+      <button type="button" onClick={onLeave} className={`mt-3 ${primaryButton}`}>
         Go to your spaces
       </button>
     </div>

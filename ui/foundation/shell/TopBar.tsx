@@ -5,6 +5,7 @@ import { attachPictureDrop } from '../account/attachPictureDrop';
 import { useChangePicture } from '../account/useChangePicture';
 import { Avatar } from '../shared/Avatar';
 import { ProductMark } from '../shared/ProductMark';
+import { ConnectionNotice } from '../connection/ConnectionNotice';
 import { colourForName } from '../space/rules/colourForName';
 import { displayName } from '../space/rules/displayName';
 import { spaceColourCss } from './spaceColourCss';
@@ -36,15 +37,16 @@ export const TopBar = forwardRef<
     return attachPictureDrop(account.current, (file) => void latestChange.current(file));
   }, []);
   return (
-    <header className="flex h-top-bar shrink-0 items-center gap-3 bg-dark-700 pr-3 text-white">
+    <header className="frame-dark flex h-top-bar shrink-0 items-center gap-3 bg-dark-700 pr-3 text-white">
       <a
         href="/"
-        className="flex w-[calc(var(--bb-space-rail-width)+var(--bb-sidebar-width)-1rem)] shrink-0 items-center gap-2 pl-3 font-bold"
+        className="flex shrink-0 items-center gap-2 pl-3 font-bold md:w-[calc(var(--bb-space-rail-width)+var(--bb-sidebar-width)-1rem)]"
       >
         <ProductMark size={28} />
         Banterly
       </a>
       <SearchBox ref={searchRef} />
+      <ConnectionNotice />
       <CreateMenu spaceId={spaceId} role={role} />
       <NotificationsBell spaceId={spaceId} unread={unread} />
       <Link

@@ -16,7 +16,7 @@ function Names() {
 }
 
 function setup(reduced: boolean) {
-  window.matchMedia = vi.fn().mockReturnValue({ matches: reduced }) as typeof window.matchMedia;
+  vi.stubGlobal('matchMedia', vi.fn().mockReturnValue({ matches: reduced }));
   const cancel = vi.fn();
   const animate = vi.fn(() => ({ cancel }) as unknown as Animation);
   const view = render(<Names />);
@@ -28,7 +28,10 @@ function setup(reduced: boolean) {
   return { box, text, animate, cancel };
 }
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 describe('useLongNameScroll', () => {
   it('scrolls an overflowing name on hover with its tooltip, and stops when the pointer leaves', () => {

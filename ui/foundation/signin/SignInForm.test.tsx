@@ -114,13 +114,33 @@ describe('SignInForm', () => {
     const { user } = setup({ startProvider });
     await user.dblClick(button('Continue with Google'));
     expect(startProvider).toHaveBeenCalledTimes(1);
-    expect(startProvider).toHaveBeenCalledWith('google');
-    expect(screen.getByText('Loading...')).toBeInTheDocument();
+    expect(startProvider).toHaveBeenCalledWith('google', expect.any(AbortSignal));
+    expect(screen.getByRole('status')).toHaveTextContent('Continue in your browser');
     finish({ kind: 'error', message: 'Sign-in with a provider needs the desktop app.' });
     expect(await screen.findByRole('alert')).toHaveTextContent(
       'Sign-in with a provider needs the desktop app.',
     );
-    await waitFor(() => expect(screen.queryByText('Loading...')).toBeNull());
+    await waitFor(() => expect(screen.queryByText('Continue in your browser')).toBeNull());
+    expect(button('Continue with Google')).toBeEnabled();
+  });
+
+  it('shows the sign-in continuing in the browser until cancelled, then is usable again', async () => {
+    const startProvider = vi.fn(
+      (_provider: string, signal?: AbortSignal) =>
+        new Promise<ProviderResult>((resolve) =>
+          signal?.addEventListener('abort', () => resolve({ kind: 'cancelled' })),
+        ),
+    );
+    const { user } = setup({ startProvider });
+    await user.click(button('Continue with Google'));
+    expect(screen.getByRole('status')).toHaveTextContent(
+      'Finish signing in with Google in the browser window that opened.',
+    );
+    expect(screen.queryByText('Loading...')).toBeNull();
+    await user.click(button('Cancel sign-in'));
+    expect(await screen.findByRole('button', { name: 'Continue with Google' })).toBeEnabled();
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('offers no provider buttons when none is configured', () => {

@@ -13,6 +13,8 @@ import { PasswordField } from './PasswordField';
 import { ProviderMark } from './ProviderMark';
 import { providerNames, type ProviderId } from './providers';
 import type { SignInServices } from './signInServices';
+import { primaryButton } from '../shared/buttonStyles';
+import { ErrorBanner } from '../shared/ErrorBanner';
 
 const resetNotice =
   "If there's an account for that address, we've emailed it a link to choose a new password.";
@@ -32,6 +34,9 @@ export function SignInForm({ services }: { services: SignInServices }) {
   const [notice, setNotice] = useState<string | null>(null);
   // State updates land after the render, so a ref stops a second press from starting a second run.
   const running = useRef(false);
+  // The provider whose page is open in the browser, and the way to stop waiting for it.
+  const [waitingFor, setWaitingFor] = useState<ProviderId | null>(null);
+  const cancelProvider = useRef<AbortController | null>(null);
 
   const texts = modeTexts[mode];
   const valid = formIsValid(mode, fields);
@@ -92,9 +97,18 @@ export function SignInForm({ services }: { services: SignInServices }) {
   }
 
   function startProvider(provider: ProviderId) {
+    if (running.current) return;
+    const cancel = new AbortController();
+    cancelProvider.current = cancel;
+    setWaitingFor(provider);
     void run(async () => {
-      const result = await services.startProvider(provider);
-      if (result.kind === 'error') setError(result.message);
+      try {
+        const result = await services.startProvider(provider, cancel.signal);
+        if (result.kind === 'error' && !cancel.signal.aborted) setError(result.message);
+      } finally {
+        cancelProvider.current = null;
+        setWaitingFor(null);
+      }
     });
   }
 
@@ -105,7 +119,29 @@ export function SignInForm({ services }: { services: SignInServices }) {
         <p className="mt-1 text-sm text-neutral-600">{texts.subtitle}</p>
       </div>
 
-      {mode !== 'reset' && services.providers.length > 0 && (
+      {waitingFor && (
+        <div
+          role="status"
+          className="flex flex-col gap-3 rounded-xl border border-brand-200 bg-brand-50 px-4 py-3 text-sm"
+        >
+          <div className="flex items-center gap-2 font-semibold text-brand-800">
+            <Spinner /> Continue in your browser
+          </div>
+          <p className="text-neutral-700">
+            Finish signing in with {providerNames[waitingFor]} in the browser window that opened.
+            You&apos;ll come back here when you&apos;re done.
+          </p>
+          <button
+            type="button"
+            onClick={() => cancelProvider.current?.abort()}
+            className="self-start rounded-xl border border-neutral-300 bg-white px-3 py-1.5 font-semibold hover:bg-neutral-50"
+          >
+            Cancel sign-in
+          </button>
+        </div>
+      )}
+
+      {mode !== 'reset' && services.providers.length > 0 && !waitingFor && (
         <>
           {services.providers.map((provider) => (
             <button
@@ -187,14 +223,7 @@ export function SignInForm({ services }: { services: SignInServices }) {
         </button>
       )}
 
-      {error && (
-        <p
-          role="alert"
-          className="rounded-xl border border-danger-200 bg-danger-50 px-3 py-2 text-sm text-danger-700"
-        >
-          {error}
-        </p>
-      )}
+      {error && <ErrorBanner message={error} />}
       {notice && (
         <p role="status" className="text-sm text-brand-700">
           {notice}
@@ -204,9 +233,9 @@ export function SignInForm({ services }: { services: SignInServices }) {
       <button
         type="submit"
         disabled={!valid || busy}
-        className="flex w-full items-center justify-center gap-2 rounded-xl bg-brand-600 px-4 py-2.5 text-sm font-semibold text-white disabled:opacity-50"
+        className={`flex w-full items-center justify-center gap-2 py-2.5 ${primaryButton}`}
       >
-        {busy ? (
+        {busy && !waitingFor ? (
           <>
             <Spinner /> Loading...
           </>

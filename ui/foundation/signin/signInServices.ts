@@ -13,7 +13,8 @@ import { signInWithProvider } from './signInWithProvider';
 export interface SignInServices {
   auth: Pick<SupabaseClient['auth'], 'signInWithPassword' | 'signUp'>;
   providers: readonly ProviderId[];
-  startProvider(provider: ProviderId): Promise<ProviderResult>;
+  /** Starts a provider sign-in; aborting `signal` cancels the wait for the browser. */
+  startProvider(provider: ProviderId, signal?: AbortSignal): Promise<ProviderResult>;
   resetPassword(email: string): Promise<boolean>;
 }
 
@@ -24,8 +25,14 @@ const offered = parseProviders(deployment.authProviders);
 export const signInServices: SignInServices = {
   auth: supabase.auth,
   providers: offered,
-  startProvider: (provider) =>
-    signInWithProvider(provider, supabase.auth, { isDesktop, onDeepLink: onOpenUrl, openUrl }),
+  startProvider: (provider, signal) =>
+    signInWithProvider(
+      provider,
+      supabase.auth,
+      { isDesktop, onDeepLink: onOpenUrl, openUrl },
+      undefined,
+      signal,
+    ),
   resetPassword: (email) =>
     requestPasswordReset(email, {
       baseUrl: deployment.backendUrl,

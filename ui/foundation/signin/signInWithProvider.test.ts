@@ -69,6 +69,32 @@ describe('signInWithProvider', () => {
     expect(stop).toHaveBeenCalled();
   });
 
+  it('ends with "cancelled" when the person cancels, and ignores a callback that comes later', async () => {
+    const { desktop, auth, raw, stop, deliver } = setup();
+    const cancel = new AbortController();
+    const pending = signInWithProvider('google', auth, desktop, 300_000, cancel.signal);
+    await vi.waitFor(() => expect(desktop.openUrl).toHaveBeenCalled());
+    cancel.abort();
+    await expect(pending).resolves.toEqual({ kind: 'cancelled' });
+    expect(stop).toHaveBeenCalledTimes(1);
+    deliver(['banterly-desktop://auth/callback?code=late']);
+    await Promise.resolve();
+    expect(raw.exchangeCodeForSession).not.toHaveBeenCalled();
+  });
+
+  it('opens no browser when cancelled while the start is asked for', async () => {
+    const { desktop, auth, raw } = setup();
+    const cancel = new AbortController();
+    raw.signInWithOAuth.mockImplementationOnce(async () => {
+      cancel.abort();
+      return { data: { provider: 'google', url: 'http://idp/authorize' }, error: null };
+    });
+    await expect(
+      signInWithProvider('google', auth, desktop, 300_000, cancel.signal),
+    ).resolves.toEqual({ kind: 'cancelled' });
+    expect(desktop.openUrl).not.toHaveBeenCalled();
+  });
+
   it.each([
     [{ error: 'Provider is not enabled' }, 'Provider is not enabled'],
     [{ url: null }, 'Could not start sign-in.'],

@@ -18,6 +18,8 @@ import {
 import type { Space, SpaceEntry } from '../space/types';
 import { joinRequest } from './joinRequest';
 import { spaceToOpen, wantsChoice } from './spaceToOpen';
+import { primaryButton } from '../shared/buttonStyles';
+import { ErrorBanner } from '../shared/ErrorBanner';
 
 /** The page root: opens the user's space by itself, or lists spaces and lets them start or join one. */
 export function SpacesScreen(props: {
@@ -118,17 +120,7 @@ export function SpacesScreen(props: {
         </button>
       </header>
       <div className="mx-auto flex w-full max-w-[36rem] flex-col gap-6 p-6">
-        {error && (
-          <div
-            role="alert"
-            className="flex items-center gap-3 rounded-xl border border-danger-200 bg-danger-50 px-4 py-3 text-sm text-danger-700"
-          >
-            <span className="flex-1">{error}</span>
-            <button type="button" onClick={() => void load()} className="font-semibold underline">
-              Retry
-            </button>
-          </div>
-        )}
+        {error && <ErrorBanner message={error} onRetry={() => void load()} />}
         {spaces === null ? (
           <div className="flex justify-center py-6 text-neutral-500">
             <Spinner size={24} label="Loading spaces" />
@@ -208,7 +200,7 @@ function SubmitButton(props: { label: string; running: boolean; disabled: boolea
     <button
       type="submit"
       disabled={props.disabled}
-      className="flex items-center justify-center gap-2 self-start rounded-xl bg-brand-600 px-4 py-2 text-sm font-semibold text-white disabled:opacity-50"
+      className={`flex items-center justify-center gap-2 self-start ${primaryButton}`}
     >
       {props.running && <Spinner />}
       {props.label}

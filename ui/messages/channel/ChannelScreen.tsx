@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { useNavigate, useParams } from 'react-router';
+import { useParams } from 'react-router';
 import { LastPlace } from '../../foundation/shared/LastPlace';
 import { PageHeader } from '../../foundation/shell/PageHeader';
 import { channelInText } from '../../foundation/space/rules/channelLabel';
@@ -14,6 +14,7 @@ import { PanelButtons } from './PanelButtons';
 import { panelTitles, type SidePanel as PanelKind } from './panelList';
 import { PanelMessageList } from './PanelMessageList';
 import { SidePanel } from './SidePanel';
+import { ThreadPanel } from '../threads/ThreadPanel';
 
 /** Whether a dialog is open, which keeps Escape for itself. */
 function dialogIsOpen(): boolean {
@@ -28,10 +29,12 @@ export function ChannelScreen() {
   const { channelId = '' } = useParams();
   const space = useSpace();
   const { session } = useSession();
-  const navigate = useNavigate();
   const selfId = session?.user.id ?? '';
   const channel = space.channels.find((candidate) => candidate.id === channelId) ?? null;
   const [panel, setPanel] = useState<PanelKind | null>(null);
+  // The open thread belongs to the channel it was opened in; another channel does not show it.
+  const [thread, setThread] = useState<{ channelId: string; messageId: string } | null>(null);
+  const openThreadHere = thread?.channelId === channelId ? thread.messageId : null;
   const [jump, setJump] = useState<{ channelId: string; request: FocusRequest } | null>(null);
 
   const { spaceId } = space;
@@ -43,6 +46,7 @@ export function ChannelScreen() {
     function onKeyDown(event: KeyboardEvent) {
       if (event.key !== 'Escape' || event.defaultPrevented || dialogIsOpen()) return;
       setPanel(null);
+      setThread(null);
     }
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
@@ -50,7 +54,7 @@ export function ChannelScreen() {
 
   const openThread = (messageId: string) => {
     setPanel(null);
-    void navigate(`/s/${spaceId}/thread/${messageId}`);
+    setThread({ channelId, messageId });
   };
   const jumpTo = (messageId: string) =>
     setJump({ channelId, request: { messageId, key: `${messageId}-${Date.now()}` } });
@@ -77,9 +81,13 @@ export function ChannelScreen() {
             key={channelId}
             channelId={channelId}
             jumpRequest={jump?.channelId === channelId ? jump.request : null}
+            onOpenThread={openThread}
           />
         </div>
-        {channel && panel && (
+        {channel && openThreadHere && (
+          <ThreadPanel messageId={openThreadHere} onClose={() => setThread(null)} />
+        )}
+        {channel && panel && !openThreadHere && (
           <SidePanel title={panelTitles[panel]} onClose={() => setPanel(null)}>
             {panel === 'details' ? (
               <ChannelDetails key={channelId} channel={channel} selfId={selfId} />

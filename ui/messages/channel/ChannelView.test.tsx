@@ -1,11 +1,13 @@
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../../foundation/realtime/fakeBackend';
 import { aMessage } from '../timeline/testMessages';
 import { manyMessages } from '../timeline/testServices';
 import { aChannel, aMember, spaceWrapper } from '../timeline/testSpace';
 import { ChannelView } from './ChannelView';
+
+afterEach(() => vi.restoreAllMocks());
 
 describe('ChannelView', () => {
   it('shows the stored messages and sends a new one as a pending row', async () => {
@@ -43,6 +45,89 @@ describe('ChannelView', () => {
     expect(screen.getAllByText('hi')).toHaveLength(1);
   });
 
+  // Regression test for #19: a failed message outlived neither a channel switch nor a restart.
+  it('keeps a failed message across leaving the channel, retries it with its client id, and discards', async () => {
+    const { wrapper, services } = spaceWrapper({});
+    let online = false;
+    services.chat.post.mockImplementation(async (path: string, body?: object) => {
+      const sent = body as { body?: string } | undefined;
+      if (path !== '/channels/c1/messages') return {};
+      if (!online) throw new Error('offline');
+      const text = sent?.body ?? '';
+      return { message: aMessage({ id: `id-${text}`, body: text }) };
+    });
+    const first = render(<ChannelView channelId="c1" />, { wrapper });
+    const field = await screen.findByRole('textbox', { name: 'Message #general' });
+    await userEvent.type(field, 'keep me{Enter}');
+    await userEvent.type(field, 'drop me{Enter}');
+    await waitFor(() =>
+      expect(screen.getAllByRole('button', { name: "Didn't send. Retry." })).toHaveLength(2),
+    );
+    first.unmount();
+
+    render(<ChannelView channelId="c1" />, { wrapper });
+    expect(await screen.findByText('keep me')).toBeInTheDocument();
+    expect(screen.getByText('drop me')).toBeInTheDocument();
+    expect(screen.queryByText('Nothing here yet')).toBeNull();
+    const rowOf = (text: string) => screen.getByText(text).closest('article') as HTMLElement;
+    await userEvent.click(within(rowOf('drop me')).getByRole('button', { name: 'Discard' }));
+    expect(screen.queryByText('drop me')).toBeNull();
+
+    online = true;
+    const sentIds = services.chat.post.mock.calls
+      .filter(([, body]) => (body as { body?: string }).body === 'keep me')
+      .map(([, body]) => (body as { clientId: string }).clientId);
+    await userEvent.click(
+      within(rowOf('keep me')).getByRole('button', { name: "Didn't send. Retry." }),
+    );
+    await waitFor(() =>
+      expect(screen.queryByRole('button', { name: "Didn't send. Retry." })).toBeNull(),
+    );
+    const tries = services.chat.post.mock.calls
+      .filter(([, body]) => (body as { body?: string }).body === 'keep me')
+      .map(([, body]) => (body as { clientId: string }).clientId);
+    expect(tries).toEqual([sentIds[0], sentIds[0]]);
+    expect(localStorage.length).toBe(0);
+  });
+
+  it('shows a load error instead of the empty state', async () => {
+    const { wrapper, services } = spaceWrapper({});
+    services.reads.channelPage.mockRejectedValue(new Error('offline'));
+    render(<ChannelView channelId="c1" />, { wrapper });
+    expect(await screen.findByRole('alert')).toBeInTheDocument();
+    expect(screen.queryByText('Nothing here yet')).toBeNull();
+  });
+
+  it('draws the "New" line above the first message that was unread on opening', async () => {
+    const stored = [
+      aMessage({
+        id: 'new2',
+        body: 'second new',
+        user_id: 'u2',
+        created_at: '2026-01-05T10:01:00Z',
+      }),
+      aMessage({
+        id: 'new1',
+        body: 'first new',
+        user_id: 'u2',
+        created_at: '2026-01-05T10:00:00Z',
+      }),
+      aMessage({
+        id: 'old',
+        body: 'seen before',
+        user_id: 'u2',
+        created_at: '2026-01-05T09:00:00Z',
+      }),
+    ];
+    const { wrapper } = spaceWrapper({
+      stored,
+      channels: [aChannel({ id: 'c1', name: 'general', unread_count: 2 })],
+    });
+    render(<ChannelView channelId="c1" />, { wrapper });
+    const divider = await screen.findByRole('separator', { name: 'New messages' });
+    expect(divider.closest('[data-row-key]')).toHaveAttribute('data-row-key', 'new1');
+  });
+
   it('says when the channel is not in the space', () => {
     const { wrapper } = spaceWrapper({});
     render(<ChannelView channelId="gone" />, { wrapper });
@@ -77,7 +162,7 @@ describe('ChannelView', () => {
   });
 
   it('marks the channel read on opening and for each new message while focused', async () => {
-    document.hasFocus = () => true;
+    vi.spyOn(document, 'hasFocus').mockReturnValue(true);
     const { wrapper, services, backend } = spaceWrapper({
       channels: [aChannel({ id: 'c1', name: 'general' })],
     });
@@ -95,12 +180,12 @@ describe('ChannelView', () => {
   });
 
   it('does not mark read while the window lacks focus, and does once it regains it', async () => {
-    document.hasFocus = () => false;
+    const focused = vi.spyOn(document, 'hasFocus').mockReturnValue(false);
     const { wrapper, services } = spaceWrapper({});
     render(<ChannelView channelId="c1" />, { wrapper });
     await screen.findByText('Nothing here yet');
     expect(services.chat.post).not.toHaveBeenCalledWith('/channels/c1/read', expect.anything());
-    document.hasFocus = () => true;
+    focused.mockReturnValue(true);
     act(() => {
       window.dispatchEvent(new Event('focus'));
     });

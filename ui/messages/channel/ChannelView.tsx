@@ -11,7 +11,9 @@ import { MessageTextProvider, openInNewWindow } from '../format/MessageTextConte
 import { ConversationView, type FocusRequest } from '../timeline/ConversationView';
 import { channelPlaceholder, timelineRows } from '../timeline/rows';
 import { useChannelTimeline } from '../timeline/useChannelTimeline';
+import { firstUnreadId } from '../timeline/unreadDivider';
 import { useReadMarking } from '../timeline/useReadMarking';
+import { ErrorBanner } from '../../foundation/shared/ErrorBanner';
 
 /** The notice shown for a jump that did not find its message. */
 const jumpNotices = {
@@ -23,7 +25,12 @@ const jumpNotices = {
  * One channel's timeline and composer, with its notices; build a fresh one per channel (keyed by
  * the channel id) so that nothing of another channel's timeline carries over.
  */
-export function ChannelView(props: { channelId: string; jumpRequest?: FocusRequest | null }) {
+export function ChannelView(props: {
+  channelId: string;
+  jumpRequest?: FocusRequest | null;
+  /** Opens a message's thread (beside the timeline). */
+  onOpenThread?: (messageId: string) => void;
+}) {
   const { channelId } = props;
   const space = useSpace();
   const { session } = useSession();
@@ -36,6 +43,14 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
     known: channel !== null,
     onNewMessage: (message) => markRead(message.id),
   });
+  // The "New" line goes above the first message that was unread when the channel opened: the
+  // count is taken before opening marks the channel read, the place once the first load is in.
+  const [unreadAtOpen, setUnreadAtOpen] = useState<number | null>(channel?.unread_count ?? null);
+  if (unreadAtOpen === null && channel) setUnreadAtOpen(channel.unread_count);
+  const [firstUnread, setFirstUnread] = useState<string | null | undefined>(undefined);
+  if (firstUnread === undefined && unreadAtOpen !== null && !timeline.loading) {
+    setFirstUnread(firstUnreadId(timeline.messages, unreadAtOpen, selfId, timeline.hasMore));
+  }
   const rows = useMemo(
     () => timelineRows(timeline.pending, timeline.messages),
     [timeline.pending, timeline.messages],
@@ -102,16 +117,11 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
   const aboveList = (
     <>
       {space.error && (
-        <div role="alert" className="flex items-center gap-3 bg-red-50 px-5 py-2 text-sm">
-          <span className="flex-1">{space.error}</span>
-          <button
-            type="button"
-            onClick={() => void space.refresh()}
-            className="font-semibold underline"
-          >
-            Retry
-          </button>
-        </div>
+        <ErrorBanner
+          message={space.error}
+          onRetry={() => void space.refresh()}
+          className="mx-4 mt-2"
+        />
       )}
       {jumpNotice && (
         <p role="status" className="bg-amber-50 px-5 py-2 text-sm">
@@ -156,6 +166,9 @@ export function ChannelView(props: { channelId: string; jumpRequest?: FocusReque
         }}
         canReact={channel.is_member}
         onRetry={timeline.retry}
+        onDiscard={timeline.discard}
+        firstUnreadId={firstUnread ?? null}
+        onOpenThread={props.onOpenThread}
         setMessages={timeline.setMessages}
         focusRequest={focus}
       />

@@ -1,10 +1,12 @@
-import { Check, Lock, MessageCircle, SendHorizontal } from 'lucide-react';
+import { Check, Lock, MessageCircle, Paperclip, SendHorizontal } from 'lucide-react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { listChannelMembers } from '../../foundation/chat/endpoints/channels';
 import { Limits } from '../../foundation/shared/Limits';
 import { channelInText } from '../../foundation/space/rules/channelLabel';
 import { displayName } from '../../foundation/space/rules/displayName';
 import { useSpace } from '../../foundation/space/useSpace';
+import { UploadList } from '../attachments/UploadList';
+import type { UploadQueue } from '../attachments/useUploadQueue';
 import { MessageText } from '../format/MessageText';
 import { needsPreview } from '../format/needsPreview';
 import { PersonAvatar } from '../timeline/PersonAvatar';
@@ -56,6 +58,8 @@ export interface ComposerSettings {
   editing?: ComposerEdit | null;
   /** A request to quote a message; the counter changes with every request. */
   quoteRequest?: { text: string; counter: number } | null;
+  /** The conversation's uploads (dropped files reach them too). */
+  uploads?: UploadQueue;
 }
 
 const checkFailedText = "Couldn't check who's in this channel. Try again.";
@@ -66,6 +70,9 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
   const { members, channels } = useSpace();
   const { chat } = useTimelineServices();
   const field = useRef<HTMLTextAreaElement>(null);
+  const chooser = useRef<HTMLInputElement>(null);
+  const uploads = props.uploads ?? null;
+  const uploadItems = uploads?.items ?? [];
   const [text, setText] = useState('');
   const [caret, setCaret] = useState(0);
   const [activeIndex, setActiveIndex] = useState(0);
@@ -213,7 +220,7 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
     }
   }
 
-  const sendable = canSend({ text, editing: editing !== null, saving, uploads: [] });
+  const sendable = canSend({ text, editing: editing !== null, saving, uploads: uploadItems });
 
   async function submit() {
     if (!sendable) return;
@@ -227,8 +234,9 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
       if (saved) editing.onCancel();
       return;
     }
-    props.onSend({ body, mentionUserIds: ids, attachments: [] });
+    props.onSend({ body, mentionUserIds: ids, attachments: uploads?.ready ?? [] });
     apply({ text: '', caret: 0 });
+    uploads?.clear();
   }
 
   /** Puts text back after the draft (on a new line), with the caret at its end. */
@@ -354,6 +362,9 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           onPick={pick}
         />
       )}
+      {!editing && uploads && (
+        <UploadList items={uploads.items} onRetry={uploads.retry} onRemove={uploads.remove} />
+      )}
       {editing && (
         <div className="mb-1 flex items-center justify-between text-sm">
           <span className="font-semibold">Editing message</span>
@@ -397,6 +408,11 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           onDelete={(entry) => void scheduling.remove(entry.id)}
         />
       )}
+      {uploads?.pickError && (
+        <p role="alert" className="mb-1 text-sm text-danger-600">
+          {uploads.pickError}
+        </p>
+      )}
       <div className="flex items-end gap-2 rounded-2xl border border-neutral-300 px-3 py-2">
         <textarea
           ref={field}
@@ -409,6 +425,12 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           onSelect={(event) => setCaret(event.currentTarget.selectionEnd)}
           onKeyDown={onKeyDown}
           onPaste={(event) => {
+            const pasted = Array.from(event.clipboardData.files ?? []);
+            if (pasted.length > 0 && uploads && !editing) {
+              event.preventDefault();
+              uploads.addFiles(pasted);
+              return;
+            }
             const html = event.clipboardData.getData('text/html');
             const converted = html ? htmlToMessageText(html) : null;
             if (!converted) return;
@@ -421,6 +443,31 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           style={{ maxHeight: maxFieldHeight }}
           className="min-h-6 flex-1 resize-none bg-transparent text-[15px] outline-none"
         />
+        {!editing && uploads && (
+          <>
+            <button
+              type="button"
+              aria-label="Attach a file"
+              onClick={() => chooser.current?.click()}
+              className="rounded-md p-1 text-neutral-700 hover:bg-neutral-100"
+            >
+              <Paperclip size={18} />
+            </button>
+            <input
+              ref={chooser}
+              type="file"
+              multiple
+              hidden
+              data-testid="attach-files"
+              onChange={(event) => {
+                const chosen = [...(event.target.files ?? [])];
+                // Cleared so that choosing the same file again is a change too.
+                event.target.value = '';
+                if (chosen.length > 0) uploads.addFiles(chosen);
+              }}
+            />
+          </>
+        )}
         {!editing && (
           <button
             type="button"
@@ -434,7 +481,7 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
         {!editing && (
           <ScheduleButton
             available={trimmed !== ''}
-            uploadsListed={false}
+            uploadsListed={uploadItems.length > 0}
             onChoose={(time) => void scheduleAt(time)}
           />
         )}
@@ -443,7 +490,7 @@ export function Composer(props: ComposerSettings & { channelId: string; selfId: 
           aria-label={editing ? 'Save edit' : 'Send message'}
           disabled={!sendable}
           onClick={() => void submit()}
-          className={`rounded-lg p-1.5 ${sendable ? 'bg-neutral-900 text-white' : 'text-neutral-400'}`}
+          className={`rounded-lg p-1.5 ${sendable ? 'bg-brand-600 text-white hover:bg-brand-700' : 'text-neutral-400'}`}
         >
           {editing ? <Check size={18} /> : <SendHorizontal size={18} />}
         </button>

@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import { MessageBlock } from './MessageBlock';
 import { useMessageTextEnvironment } from './MessageTextContext';
-import { parseBlocks } from './parseBlocks';
+import { blocksOf } from './blocksOf';
 import { mentionPattern, taggableChannels } from './textSpans';
 
 /** Renders a message body with mentions of the given member names and tags of the space's channels. */
@@ -15,7 +15,7 @@ export function MessageText(props: {
   muted?: boolean;
 }) {
   const { channels, gifHost } = useMessageTextEnvironment();
-  const blocks = useMemo(() => parseBlocks(props.body, { gifHost }), [props.body, gifHost]);
+  const blocks = blocksOf(props.body, gifHost);
   const pattern = useMemo(() => mentionPattern(props.mentionNames ?? []), [props.mentionNames]);
   const channelsByName = useMemo(() => taggableChannels(channels), [channels]);
   const detection = {

@@ -26,6 +26,8 @@ export interface ThreadTimeline {
   error: string | null;
   send: (draft: MessageDraft) => void;
   retry: (item: PendingMessage) => void;
+  /** Drops a failed reply for good. */
+  discard: (item: PendingMessage) => void;
   loadMore: () => Promise<void>;
   reload: () => Promise<void>;
   /** Patches the root and the replies alike. */
@@ -144,6 +146,7 @@ export function useThreadTimeline(messageId: string): ThreadTimeline {
     error,
     send: sender.send,
     retry: sender.retry,
+    discard: sender.discard,
     loadMore,
     reload,
     setMessages,

@@ -1,11 +1,22 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type DragEvent,
+  type ReactNode,
+} from 'react';
 import { FlatList, View, type FlatListHandle } from 'react-native-web';
 import { ConfirmDialog } from '../../foundation/shared/ConfirmDialog';
+import { ErrorBanner } from '../../foundation/shared/ErrorBanner';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { displayName } from '../../foundation/space/rules/displayName';
 import { useSpace } from '../../foundation/space/useSpace';
 import type { ViewAbilities, Viewer } from '../actions/actionRules';
 import { useMessageActions } from '../actions/useMessageActions';
+import { droppedFiles, carriesFiles } from '../attachments/dropFiles';
+import { useUploadQueue } from '../attachments/useUploadQueue';
 import { Composer, type ComposerSettings } from '../composer/Composer';
 import { defaultGifHost } from '../format/gifAddress';
 import { quoteText } from '../format/quoteText';
@@ -43,6 +54,10 @@ export function ConversationView(props: {
   composer: ComposerSettings | null;
   canReact: boolean;
   onRetry: (item: PendingMessage) => void;
+  /** Drops a failed message for good; without it failed rows offer only "Retry". */
+  onDiscard?: (item: PendingMessage) => void;
+  /** The message above which the "New" divider goes: the first one that arrived unread. */
+  firstUnreadId?: string | null;
   onOpenThread?: (messageId: string) => void;
   setMessages: (change: (list: Message[]) => Message[]) => void;
   focusRequest?: FocusRequest | null;
@@ -60,6 +75,8 @@ export function ConversationView(props: {
     [members],
   );
   const actions = useMessageActions(props.selfId, props.setMessages);
+  const uploads = useUploadQueue(props.channelId);
+  const [dragging, setDragging] = useState(false);
   const [editing, setEditing] = useState<Message | null>(null);
   const [quote, setQuote] = useState<{ text: string; counter: number } | null>(null);
   const [deleting, setDeleting] = useState<Message | null>(null);
@@ -110,8 +127,9 @@ export function ConversationView(props: {
         row,
         dayLabel: showsDaySeparator(props.rows, index) ? dayLabel(rowTime(row)) : null,
         grouped: isGroupedWithOlder(props.rows, index, props.selfId),
+        firstUnread: props.firstUnreadId != null && row.key === props.firstUnreadId,
       })),
-    [props.rows, props.selfId],
+    [props.rows, props.selfId, props.firstUnreadId],
   );
 
   const scrollTo = useCallback((messageId: string, animated: boolean) => {
@@ -166,13 +184,16 @@ export function ConversationView(props: {
         ) : null
       }
       ListEmptyComponent={
-        // A primitive view: the list hands its empty block a style of its own (the inversion).
-        <View style={{ flex: 1 }}>
-          <div className="flex flex-1 flex-col items-center justify-center py-16 text-center">
-            <p className="font-bold">{props.emptyTitle}</p>
-            <p className="text-sm text-neutral-600">{props.emptyBody}</p>
-          </div>
-        </View>
+        // A failed load says so above the list; "Nothing here yet" would claim the history is gone.
+        props.error ? null : (
+          // A primitive view: the list hands its empty block a style of its own (the inversion).
+          <View style={{ flex: 1 }}>
+            <div className="flex flex-1 flex-col items-center justify-center py-16 text-center">
+              <p className="font-bold">{props.emptyTitle}</p>
+              <p className="text-sm text-neutral-600">{props.emptyBody}</p>
+            </div>
+          </View>
+        )
       }
       style={{ flex: 1 }}
       renderItem={({ item }) => {
@@ -182,6 +203,7 @@ export function ConversationView(props: {
           <MessageRow
             row={row}
             dayLabel={item.dayLabel}
+            firstUnread={item.firstUnread}
             grouped={item.grouped}
             authorName={row.kind === 'sent' ? nameOf(authorId) : ownName}
             authorAvatarUrl={avatars.get(authorId)}
@@ -191,6 +213,7 @@ export function ConversationView(props: {
             onOpenProfile={setProfileOf}
             onMentionPress={onMentionPress}
             onRetry={props.onRetry}
+            onDiscard={props.onDiscard}
             onOpenThread={props.onOpenThread}
             viewer={viewer}
             abilities={abilities}
@@ -201,27 +224,49 @@ export function ConversationView(props: {
     />
   );
 
+  const dropTarget = props.composer
+    ? {
+        onDragEnter: (event: DragEvent) => {
+          if (!carriesFiles(event.dataTransfer)) return;
+          event.preventDefault();
+          setDragging(true);
+        },
+        onDragOver: (event: DragEvent) => {
+          if (!carriesFiles(event.dataTransfer)) return;
+          event.preventDefault();
+          event.dataTransfer.dropEffect = 'copy';
+          setDragging(true);
+        },
+        onDragLeave: (event: DragEvent) => {
+          const next = event.relatedTarget as Node | null;
+          if (!next || !event.currentTarget.contains(next)) setDragging(false);
+        },
+        onDrop: (event: DragEvent) => {
+          if (!carriesFiles(event.dataTransfer)) return;
+          event.preventDefault();
+          setDragging(false);
+          const files = droppedFiles(event.dataTransfer);
+          if (files.length > 0) uploads.addFiles(files);
+        },
+      }
+    : {};
+
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
-      {props.error && (
-        <div role="alert" className="flex items-center gap-3 bg-red-50 px-5 py-2 text-sm">
-          <span className="flex-1">{props.error}</span>
-          <button type="button" onClick={props.onRetryLoad} className="font-semibold underline">
-            Retry
-          </button>
+    <div className="relative flex min-h-0 flex-1 flex-col" {...dropTarget}>
+      {dragging && (
+        <div className="pointer-events-none absolute inset-2 z-30 flex items-center justify-center rounded-2xl border-2 border-dashed border-sky-500 bg-sky-50/90 text-lg font-semibold text-sky-900">
+          Drop files to attach
         </div>
       )}
+      {props.error && (
+        <ErrorBanner message={props.error} onRetry={props.onRetryLoad} className="mx-4 mt-2" />
+      )}
       {actions.error && (
-        <div role="alert" className="flex items-center gap-3 bg-red-50 px-5 py-2 text-sm">
-          <span className="flex-1">{actions.error}</span>
-          <button
-            type="button"
-            onClick={() => actions.setError(null)}
-            className="font-semibold underline"
-          >
-            Dismiss
-          </button>
-        </div>
+        <ErrorBanner
+          message={actions.error}
+          onDismiss={() => actions.setError(null)}
+          className="mx-4 mt-2"
+        />
       )}
       {props.aboveList}
       {content}
@@ -239,6 +284,7 @@ export function ConversationView(props: {
             }
           }
           quoteRequest={quote}
+          uploads={uploads}
         />
       )}
       <ConfirmDialog

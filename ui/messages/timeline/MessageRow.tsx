@@ -6,6 +6,7 @@ import { AttachmentList } from '../attachments/AttachmentList';
 import { MessageText } from '../format/MessageText';
 import { ReactionBar } from '../reactions/ReactionBar';
 import { DaySeparator } from './DaySeparator';
+import { NewDivider } from './NewDivider';
 import { PersonAvatar } from './PersonAvatar';
 import { ThreadSummary } from './ThreadSummary';
 import type { Message, PendingMessage, TimelineRow } from './types';
@@ -24,6 +25,8 @@ export interface MessageRowProps {
   row: TimelineRow;
   /** The day separator's label when one goes above the row, else null. */
   dayLabel: string | null;
+  /** The row is the first message that arrived since the person last read the channel. */
+  firstUnread?: boolean;
   grouped: boolean;
   authorName: string;
   authorAvatarUrl?: string | null;
@@ -35,6 +38,7 @@ export interface MessageRowProps {
   onOpenProfile: (userId: string) => void;
   onMentionPress: (name: string) => void;
   onRetry: (item: PendingMessage) => void;
+  onDiscard?: (item: PendingMessage) => void;
   onOpenThread?: (messageId: string) => void;
   /** Who looks at the row; with `abilities` and `handlers` it decides the row's actions. */
   viewer?: Viewer;
@@ -62,6 +66,7 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
   return (
     <div data-row-key={row.key}>
       {props.dayLabel !== null && <DaySeparator label={props.dayLabel} />}
+      {props.firstUnread && <NewDivider />}
       <article
         aria-label={`${props.authorName}, ${formatClock(time)}`}
         data-emphasis={emphasis ?? undefined}
@@ -119,14 +124,23 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
             />
           )}
           {row.kind === 'pending' && row.item.status === 'failed' && (
-            <div role="alert">
+            <div role="alert" className="mt-1 flex items-center gap-3 text-sm">
               <button
                 type="button"
                 onClick={() => props.onRetry(row.item)}
-                className="mt-1 text-sm font-semibold text-red-700 hover:underline"
+                className="font-semibold text-danger-700 hover:underline"
               >
                 Didn't send. Retry.
               </button>
+              {props.onDiscard && (
+                <button
+                  type="button"
+                  onClick={() => props.onDiscard?.(row.item)}
+                  className="text-neutral-600 hover:underline"
+                >
+                  Discard
+                </button>
+              )}
             </div>
           )}
           {message && props.onOpenThread && message.reply_count > 0 && (

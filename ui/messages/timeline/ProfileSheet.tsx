@@ -9,6 +9,7 @@ import { roleLabel } from '../../foundation/space/rules/roles';
 import { useSpace } from '../../foundation/space/useSpace';
 import { PersonAvatar } from './PersonAvatar';
 import { useTimelineServices } from './TimelineServicesContext';
+import { primaryButton } from '../../foundation/shared/buttonStyles';
 
 /** A person's card: picture, name, e-mail and role, with "Message" to open a conversation. */
 export function ProfileSheet(props: {
@@ -68,7 +69,7 @@ export function ProfileSheet(props: {
               type="button"
               disabled={busy}
               onClick={() => void openConversation()}
-              className="mt-5 flex w-full items-center justify-center gap-2 rounded-xl bg-neutral-900 px-4 py-2 text-sm font-semibold text-white disabled:opacity-60"
+              className={`mt-5 flex w-full items-center justify-center gap-2 ${primaryButton}`}
             >
               {busy && <Spinner />}
               Message

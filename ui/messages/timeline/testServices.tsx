@@ -21,7 +21,10 @@ export function fakeServices(stored: Message[]) {
           .slice(0, 50);
         return { messages: page, hasMore: page.length === 50 };
       }),
-      repliesPage: vi.fn(async () => ({ messages: [], hasMore: false })),
+      repliesPage: vi.fn(async (_rootId: string, _cursor?: Message) => ({
+        messages: [] as Message[],
+        hasMore: false,
+      })),
       oneMessage: vi.fn(async (id: string) => stored.find((m) => m.id === id) ?? null),
     },
     chat: {

@@ -28,6 +28,7 @@ export interface ChannelTimeline {
   error: string | null;
   send: (draft: MessageDraft) => void;
   retry: (item: PendingMessage) => void;
+  discard: (item: PendingMessage) => void;
   loadOlder: () => Promise<void>;
   loadThrough: (messageId: string) => Promise<JumpOutcome>;
   reload: () => Promise<void>;
@@ -64,11 +65,14 @@ export function useChannelTimeline(options: {
   }, []);
 
   const sender = usePendingSender(channelId, null, (message) => merge([message]));
+  const settleSent = sender.settle;
 
   const reload = useCallback(async () => {
     try {
       const page = await reads.channelPage(channelId);
       if (!alive.current) return;
+      // A kept message whose send landed after all (the answer was lost) is no longer unsent.
+      for (const message of page.messages) if (message.client_id) settleSent(message.client_id);
       setMessages((list) => mergeReloadedPage(list, page.messages, page.hasMore));
       setHasMore((was) => was || page.hasMore);
       setError(null);
@@ -77,7 +81,7 @@ export function useChannelTimeline(options: {
     } finally {
       if (alive.current) setLoading(false);
     }
-  }, [reads, channelId, setMessages]);
+  }, [reads, channelId, setMessages, settleSent]);
 
   const loadOlder = useCallback(async () => {
     const oldest = latest.current[latest.current.length - 1];
@@ -166,6 +170,7 @@ export function useChannelTimeline(options: {
     error,
     send: sender.send,
     retry: sender.retry,
+    discard: sender.discard,
     loadOlder,
     loadThrough,
     reload,

@@ -1,4 +1,4 @@
-import { useEffect, useId, useState } from 'react';
+import { useId, useState } from 'react';
 import type { ChatApi } from '../../foundation/chat/ChatApi';
 import {
   addHubMember,
@@ -8,6 +8,7 @@ import {
 } from '../../foundation/chat/endpoints/hubs';
 import { errorMessage } from '../../foundation/chat/errorMessage';
 import { Spinner } from '../../foundation/shared/Spinner';
+import { useFreshWhileCached } from '../../foundation/shared/useFreshWhileCached';
 import { displayName } from '../../foundation/space/rules/displayName';
 import type { Hub, Role, SpaceMember } from '../../foundation/space/types';
 import { PersonLabel } from '../common/PersonLabel';
@@ -26,41 +27,30 @@ export function HubPeople(props: {
 }) {
   const { api, spaceId, hub, mayManage } = props;
   const ids = useId();
-  const [list, setList] = useState<SpaceMember[] | null>(null);
+  const hubMembers = useFreshWhileCached({
+    key: `${spaceId}/${hub.id}`,
+    load: () => listHubMembers(api, spaceId, hub.id),
+  });
   const [email, setEmail] = useState('');
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [actionError, setActionError] = useState<string | null>(null);
   const [note, setNote] = useState<string | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    listHubMembers(api, spaceId, hub.id).then(
-      (members) => live && setList(members),
-      (thrown: unknown) => live && setError(errorMessage(thrown)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [api, spaceId, hub.id]);
+  const list = hubMembers.data ?? null;
+  const error = actionError ?? hubMembers.error;
 
   /** Runs one of the section's actions, then reloads the list whatever happened. */
   async function act(action: () => Promise<void>, success?: string) {
     setBusy(true);
-    setError(null);
+    setActionError(null);
     setNote(null);
     try {
       await action();
       if (success) setNote(success);
     } catch (thrown) {
-      setError(errorMessage(thrown));
+      setActionError(errorMessage(thrown));
     }
-    try {
-      setList(await listHubMembers(api, spaceId, hub.id));
-    } catch (thrown) {
-      setError(errorMessage(thrown));
-    } finally {
-      setBusy(false);
-    }
+    await hubMembers.reload();
+    setBusy(false);
   }
 
   const listed = list ? new Set(list.map((member) => member.user.id)) : null;

@@ -11,7 +11,7 @@ import { PageHeader } from '../../foundation/shell/PageHeader';
 import { Spinner } from '../../foundation/shared/Spinner';
 import { useSpace } from '../../foundation/space/useSpace';
 import { NotificationRow } from './NotificationRow';
-import { notificationOpenPath } from './notificationText';
+import { notificationPath } from './notificationText';
 import { useInbox } from './useInbox';
 
 /** The "Notifications" screen: the person's mentions and direct messages from all their spaces. */
@@ -77,7 +77,7 @@ export function InboxScreen({ api = chatApi }: { api?: ChatApi }) {
                 currentSpaceId={space.spaceId}
                 onOpen={() => {
                   inbox.markOne(item);
-                  navigate(notificationOpenPath(item));
+                  navigate(notificationPath(item));
                 }}
               />
             ))}

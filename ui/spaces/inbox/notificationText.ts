@@ -69,11 +69,3 @@ export function notificationPath(item: NotificationItem): string {
     ? `/s/${item.space_id}/thread/${item.message_id}`
     : `/s/${item.space_id}/c/${item.channel_id}`;
 }
-
-/**
- * Where pressing an entry goes. FIXME: the thread screen is not built yet, so a reply opens its
- * conversation until it is; then this becomes `notificationPath`.
- */
-export function notificationOpenPath(item: NotificationItem): string {
-  return `/s/${item.space_id}/c/${item.channel_id}`;
-}

@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useId, useState } from 'react';
+import { useId, useState } from 'react';
 import type { ChatApi } from '../../foundation/chat/ChatApi';
 import { inviteByEmail, listInvites, revokeInvite } from '../../foundation/chat/endpoints/spaces';
 import { errorMessage } from '../../foundation/chat/errorMessage';
 import type { Invite } from '../../foundation/chat/records';
 import { ConfirmDialog } from '../../foundation/shared/ConfirmDialog';
 import { Spinner } from '../../foundation/shared/Spinner';
+import { useFreshWhileCached } from '../../foundation/shared/useFreshWhileCached';
 import { roleLabel } from '../../foundation/space/rules/roles';
 import { ErrorBanner } from '../common/ErrorBanner';
 import { fieldLabel, secondaryButton, sectionHeading, textField } from '../common/styles';
@@ -19,27 +20,9 @@ export function InviteByEmail(props: { api: ChatApi; spaceId: string }) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [sentTo, setSentTo] = useState<string | null>(null);
-  const [invites, setInvites] = useState<Invite[]>([]);
+  const pending = useFreshWhileCached({ key: spaceId, load: () => listInvites(api, spaceId) });
+  const invites: Invite[] = pending.data ?? [];
   const [revoking, setRevoking] = useState<Invite | null>(null);
-
-  const reload = useCallback(async () => {
-    try {
-      setInvites(await listInvites(api, spaceId));
-    } catch (thrown) {
-      setError(errorMessage(thrown));
-    }
-  }, [api, spaceId]);
-
-  useEffect(() => {
-    let live = true;
-    listInvites(api, spaceId).then(
-      (list) => live && setInvites(list),
-      (thrown: unknown) => live && setError(errorMessage(thrown)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [api, spaceId]);
 
   async function send() {
     if (busy || !canSendInvite(email)) return;
@@ -51,7 +34,7 @@ export function InviteByEmail(props: { api: ChatApi; spaceId: string }) {
       await inviteByEmail(api, spaceId, address, role);
       setSentTo(address);
       setEmail('');
-      await reload();
+      await pending.reload();
     } catch (thrown) {
       setError(errorMessage(thrown));
     } finally {
@@ -64,7 +47,7 @@ export function InviteByEmail(props: { api: ChatApi; spaceId: string }) {
       <h2 id={`${ids}-heading`} className={sectionHeading}>
         Invite by email
       </h2>
-      <ErrorBanner text={error} />
+      <ErrorBanner text={error ?? pending.error} />
       <form
         className="flex flex-col gap-3"
         onSubmit={(event) => {
@@ -151,7 +134,7 @@ export function InviteByEmail(props: { api: ChatApi; spaceId: string }) {
         onConfirm={async () => {
           if (!revoking) return;
           await revokeInvite(api, revoking.id);
-          await reload();
+          await pending.reload();
         }}
       />
     </section>

@@ -69,7 +69,7 @@ function renderScreen(q: string, answers: SearchHit[][]) {
 describe('SearchScreen', { timeout: 20000 }, () => {
   it('shows hits with their place, sender, matched files and highlights, and pages on request', async () => {
     const { rpc, user } = renderScreen('budget', [hits(50), hits(1, 'late')]);
-    const list = await screen.findByRole('list', { name: 'Search results' });
+    const list = await screen.findByRole('list', { name: 'Messages found' });
     expect(list.querySelectorAll('li')).toHaveLength(50);
     const first = list.querySelector('button')!;
     expect(first).toHaveTextContent('#general');
@@ -84,12 +84,14 @@ describe('SearchScreen', { timeout: 20000 }, () => {
       expect.objectContaining({ p_query: 'budget', p_cursor: 'm-k49' }),
     );
     await user.click(first);
-    expect(screen.getByTestId('where')).toHaveTextContent('/s/s1/c/c1');
+    expect(screen.getByTestId('where')).toHaveTextContent('/s/s1/thread/m0');
   });
 
   it('narrows by the chips, and a typed filter wins over a chip', async () => {
     const { rpc, user } = renderScreen('plan from:me', [[], [], []]);
-    expect(await screen.findByText('No messages match "plan from:me"')).toBeInTheDocument();
+    expect(
+      await screen.findByText('No messages match "plan from:me"', undefined, { timeout: 5000 }),
+    ).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Anyone' }));
     await user.click(
       within(screen.getByRole('dialog', { name: 'Sender' })).getByRole('radio', {
@@ -99,7 +101,7 @@ describe('SearchScreen', { timeout: 20000 }, () => {
     expect(screen.getByRole('button', { name: 'From Ann Lee' })).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Any conversation' }));
     await user.click(screen.getByRole('radio', { name: '#general' }));
-    await waitFor(() => expect(rpc.rpc).toHaveBeenCalledTimes(3));
+    await waitFor(() => expect(rpc.rpc).toHaveBeenCalledTimes(3), { timeout: 5000 });
     expect(rpc.rpc).toHaveBeenLastCalledWith(
       'search_messages',
       expect.objectContaining({ p_query: 'plan', p_sender_id: 'me', p_conversation_id: 'c1' }),

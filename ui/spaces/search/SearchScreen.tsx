@@ -11,7 +11,7 @@ import { displayName } from '../../foundation/space/rules/displayName';
 import { DateSheet } from './DateSheet';
 import { FilterChip } from './FilterChip';
 import { HitRow } from './HitRow';
-import { hitOpenPath } from './hitText';
+import { hitThreadPath } from './hitText';
 import { OptionPicker } from './OptionPicker';
 import { conversationOptions, senderOptions } from './pickerOptions';
 import { buildSearch, type ResolvedSearch } from './resolveSearch';
@@ -117,14 +117,14 @@ export function SearchScreen({ rpc = supabase as unknown as RpcClient }: { rpc?:
             text="Try fewer or different words, or clear a filter."
           />
         ) : (
-          <ul aria-label="Search results" className="-mx-3 flex flex-col">
+          <ul aria-label="Messages found" className="-mx-3 flex flex-col">
             {state.hits.map((hit) => (
               <HitRow
                 key={hit.id}
                 hit={hit}
                 channels={space.channels}
                 members={space.members}
-                onOpen={() => navigate(hitOpenPath(spaceId, hit))}
+                onOpen={() => navigate(hitThreadPath(spaceId, hit))}
               />
             ))}
           </ul>

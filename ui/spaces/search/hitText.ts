@@ -58,11 +58,3 @@ export function hitSenderLine(hit: SearchHit, members: readonly SpaceMember[]): 
 export function hitThreadPath(spaceId: string, hit: SearchHit): string {
   return `/s/${spaceId}/thread/${hit.parent_id ?? hit.id}`;
 }
-
-/**
- * Where pressing a hit goes. FIXME: the thread screen is not built yet, so a hit opens its
- * conversation until it is; then this becomes `hitThreadPath`.
- */
-export function hitOpenPath(spaceId: string, hit: SearchHit): string {
-  return `/s/${spaceId}/c/${hit.conversation_id}`;
-}

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "backend/auth/attempt_limiter.hpp"
 #include "backend/auth/token_service.hpp"
 #include "backend/config.hpp"
 #include "backend/db/store.hpp"
 #include "backend/http/router.hpp"
+#include "backend/util/work_pool.hpp"
 
 namespace banterly::auth {
 
@@ -15,8 +17,7 @@ namespace banterly::auth {
 /// `me/reset` function, which writes the reset e-mail it would send into the outbox folder.
 class AuthService {
  public:
-  AuthService(const Config& config, db::Store& store, TokenService& tokens)
-      : config_(config), store_(store), tokens_(tokens) {}
+  AuthService(const Config& config, db::Store& store, TokenService& tokens);
 
   /// Called with the user whenever some of their sessions end, so that what those sessions
   /// opened (realtime joins) ends with them.
@@ -33,7 +34,12 @@ class AuthService {
  private:
   http::Response sign_up(http::RequestContext& ctx);
   http::Response token(http::RequestContext& ctx);
-  http::Response password_grant(const nlohmann::json& body);
+  http::Response password_grant(http::RequestContext& ctx, const nlohmann::json& body);
+  http::Response check_password(const std::string& email, const std::string& password,
+                                const std::string& remote);
+  http::Response finish_sign_up(const std::string& email, const std::string& password,
+                                const nlohmann::json& metadata);
+  http::Response finish_recovery(const std::string& token, const std::string& password);
   http::Response refresh_grant(const nlohmann::json& body);
   http::Response pkce_grant(const nlohmann::json& body);
   http::Response get_user(http::RequestContext& ctx);
@@ -52,6 +58,9 @@ class AuthService {
   db::Store& store_;
   TokenService& tokens_;
   std::function<void(const std::string& user_id)> on_sessions_ended_;
+  AttemptLimiter attempts_;
+  // Password hashing is slow on purpose; it runs here, never on the request threads.
+  WorkPool hashing_;
 };
 
 }  // namespace banterly::auth

@@ -218,7 +218,7 @@ class Store {
   /// Adds a reaction (once per person and emoji).
   virtual void insert_reaction(const std::string& message_id, const std::string& user_id,
                                const std::string& emoji) = 0;
-  /// Adds an attachment record.
+  /// Adds an attachment record and counts its bytes (thumbnail included) in its space's storage.
   virtual void insert_attachment(const AttachmentRecord& attachment) = 0;
   /// Adds a pending e-mailed invitation.
   virtual void insert_invite(const InviteRecord& invite) = 0;

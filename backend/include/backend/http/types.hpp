@@ -2,6 +2,7 @@
 
 #include <boost/beast/http.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,11 +11,18 @@
 
 #include "backend/util/text.hpp"
 
+namespace banterly {
+class WorkPool;
+}
+
 namespace banterly::http {
 
 namespace bhttp = boost::beast::http;
 using Request = bhttp::request<bhttp::string_body>;
 using Response = bhttp::response<bhttp::string_body>;
+
+/// Sends the answer to one request; may be called from any thread.
+using Respond = std::function<void(Response)>;
 
 /// The signed-in caller of a request, from a verified access token of a live session.
 struct AuthUser {
@@ -39,9 +47,19 @@ struct RequestContext {
   std::map<std::string, std::string> params;  ///< `{name}` parts of the route pattern
   std::optional<AuthUser> user;               ///< set on routes that require a user
   std::string remote;
+  /// Set by the server where a request can wait: runs the given work (on whatever thread calls
+  /// this) and sends its response, or an error answer when it throws.
+  std::function<void(std::function<Response()>)> answer_later = {};
+  /// True once the answer was handed to `answer_later`; the handler's return value is ignored.
+  bool deferred = false;
 
   /// A request header, or empty.
   std::string header(std::string_view name) const;
+
+  /// Runs `work` on `pool` and answers with its response from there, keeping the request
+  /// threads free; a handler returns what this returns. That is `busy` when the pool's queue is
+  /// full, and `work`'s own response where the request cannot wait (it then runs here).
+  Response defer_to(WorkPool& pool, std::function<Response()> work, Response busy);
 };
 
 /// A JSON response with the given status.

@@ -48,6 +48,11 @@ struct TableQuery {
   std::optional<long> offset;
 };
 
+/// Reads beyond these are refused as the caller's fault: the database could not answer them.
+inline constexpr int kMaxLogicDepth = 8;            ///< nesting of `or(…)`/`and(…)`
+inline constexpr std::size_t kMaxSelectItems = 64;  ///< columns and embeds in `select`
+inline constexpr std::size_t kMaxFilters = 64;      ///< comparisons in all filters together
+
 /// Parses the query string of a table read; the error is PostgREST's parse message.
 hearthkit::Result<TableQuery> parse_table_query(const Params& params);
 
@@ -56,6 +61,7 @@ hearthkit::Result<std::pair<std::vector<std::string>, std::vector<Embed>>> parse
     std::string_view text);
 
 /// Parses one logic tree such as `(a.eq.1,and(b.lt.2,c.is.null))` under `kind`.
-hearthkit::Result<Condition> parse_logic(std::string_view text, Condition::Kind kind);
+hearthkit::Result<Condition> parse_logic(std::string_view text, Condition::Kind kind,
+                                         int depth = 1);
 
 }  // namespace banterly::rest

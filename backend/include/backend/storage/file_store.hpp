@@ -26,7 +26,8 @@ class FileStore {
  public:
   FileStore(const Config& config, db::Store& store, std::string_view secret);
 
-  /// Stores the bytes under a new id.
+  /// Stores the bytes under a new id; throws StorageFull when the disk is full (nothing is
+  /// left behind then).
   db::StoredFile put(std::string_view bytes, const std::string& content_type,
                      const std::string& filename);
 
@@ -44,6 +45,9 @@ class FileStore {
   std::string signature(const std::string& file_id, const std::string& exp,
                         const std::string& disposition) const;
   std::filesystem::path path_of(const std::string& file_id) const;
+  [[noreturn]] static void fail_write(int err);
+  /// Removes the parts of files that a crash or a full disk left unfinished.
+  void sweep_parts();
   http::Response serve(http::RequestContext& ctx);
 
   const Config& config_;

@@ -1,0 +1,266 @@
+// The realtime connection against a real listener on a free port: what it does with frames it
+// cannot use, with rights that end after a join, with a reader that stops reading, in both
+// protocol versions, and with a database that fails under it.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <filesystem>
+#include <thread>
+
+#include "backend/auth/jwt.hpp"
+#include "backend/auth/token_service.hpp"
+#include "backend/db/sqlite_store.hpp"
+#include "backend/listener.hpp"
+#include "backend/shared_state.hpp"
+
+namespace banterly {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using nlohmann::json;
+using tcp = net::ip::tcp;
+
+const std::string kSecret(48, 's');
+
+class RealtimeSession : public testing::Test {
+ protected:
+  RealtimeSession()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("realtime-session-" + std::to_string(::getpid()))),
+        store_((std::filesystem::create_directories(dir_), dir_ / "t.db").string()),
+        tokens_(store_, kSecret, config_) {}
+
+  void SetUp() override {
+    config_.data_dir = dir_;
+    config_.port = 0;
+    store_.insert_user({"u1", "u1@x.test", {}, {}, {}, "email", json::object(), "t", {}, "t", "t"});
+    store_.insert_space({"s1", "S", "forest", std::nullopt, "u1", "t"});
+    store_.insert_space_member("s1", "u1", "member");
+    token_ = tokens_.sign_in(*store_.find_user("u1"), "password")["access_token"];
+    state_ = std::make_shared<SharedState>(config_, store_, tokens_);
+    state_->router()
+        .scope("/t", http::ErrorStyle::Function)
+        .add(http::bhttp::verb::get, "/me", http::Access::User, [](http::RequestContext& ctx) {
+          return http::json_response(http::bhttp::status::ok, {{"id", ctx.user->id}});
+        });
+    listener_ = std::make_shared<Listener>(
+        ioc_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0), state_);
+    port_ = listener_->port();
+    listener_->run();
+    thread_ = std::thread([this] { ioc_.run(); });
+  }
+
+  void TearDown() override {
+    ioc_.stop();
+    thread_.join();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // A client connection; reads give up after five seconds instead of hanging the test.
+  std::unique_ptr<websocket::stream<tcp::socket>> connect(const char* vsn, int receive_buffer = 0) {
+    auto ws = std::make_unique<websocket::stream<tcp::socket>>(client_ioc_);
+    auto& socket = ws->next_layer();
+    socket.open(tcp::v4());
+    if (receive_buffer) socket.set_option(net::socket_base::receive_buffer_size(receive_buffer));
+    timeval tv{5, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+    ws->handshake("127.0.0.1",
+                  "/realtime/v1/websocket?apikey=" + config_.publishable_key + "&vsn=" + vsn);
+    return ws;
+  }
+
+  static void send(websocket::stream<tcp::socket>& ws, const std::string& text) {
+    ws.text(true);
+    ws.write(net::buffer(text));
+  }
+
+  // The next frame: text frames parsed, binary broadcasts as {"binary": event, "payload": …}.
+  static json next(websocket::stream<tcp::socket>& ws) {
+    beast::flat_buffer buffer;
+    ws.read(buffer);
+    auto data = beast::buffers_to_string(buffer.data());
+    if (ws.got_text()) return json::parse(data);
+    const auto topic_size = static_cast<unsigned char>(data[1]);
+    const auto event_size = static_cast<unsigned char>(data[2]);
+    return {{"binary", data.substr(5 + topic_size, event_size)},
+            {"payload", json::parse(data.substr(5 + topic_size + event_size))}};
+  }
+
+  std::string join_frame(const std::string& ref, const std::string& topic,
+                         const json& extra = json::object()) {
+    json payload = {{"config", {{"private", true}}}, {"access_token", token_}};
+    payload.update(extra);
+    return json::array({ref, ref, "realtime:" + topic, "phx_join", payload}).dump();
+  }
+
+  int http_status(const std::string& target) {
+    tcp::socket socket(client_ioc_);
+    socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+    http::Request req{http::bhttp::verb::get, target, 11};
+    req.set(http::bhttp::field::host, "127.0.0.1");
+    req.set("apikey", config_.publishable_key);
+    req.set(http::bhttp::field::authorization, "Bearer " + token_);
+    http::bhttp::write(socket, req);
+    beast::flat_buffer buffer;
+    http::Response res;
+    http::bhttp::read(socket, buffer, res);
+    return res.result_int();
+  }
+
+  void exec(const std::string& sql) {
+    store_.write([&](db::Database& db) { db.exec(sql); });
+  }
+
+  std::filesystem::path dir_;
+  Config config_;
+  db::SqliteStore store_;
+  auth::TokenService tokens_;
+  std::string token_;
+  std::shared_ptr<SharedState> state_;
+  net::io_context ioc_{1};
+  net::io_context client_ioc_;
+  std::shared_ptr<Listener> listener_;
+  unsigned short port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(RealtimeSession, RefusesMalformedFramesAndKeepsServing) {
+  auto ws = connect("2.0.0");
+  // Frames of no known shape are dropped without an answer.
+  std::string deep(60000, '[');  // under the 64 KiB frame limit
+  for (const std::string& frame : {std::string("not json"), std::string("[]"), std::string("{}"),
+                                   std::string(R"([null,null,1,"e",{}])"), deep}) {
+    send(*ws, frame);
+  }
+  // Joins whose fields have the wrong type are refused, each with its own reply.
+  const std::vector<json> bad_joins = {
+      {{"config", {{"private", "true"}}}},
+      {{"config", {{"private", 1}}}},
+      {{"config", {{"private", nullptr}}}},
+      {{"config", json::array()}},
+      {{"config", "private"}},
+      {{"access_token", 5}},
+      {{"access_token", json::object()}},
+      {{"access_token", "not.a.token"}},
+  };
+  for (std::size_t i = 0; i < bad_joins.size(); ++i) {
+    send(*ws, join_frame(std::to_string(i), "user:u1", bad_joins[i]));
+    auto reply = next(*ws);
+    EXPECT_EQ(reply[1], std::to_string(i));
+    EXPECT_EQ(reply[4]["status"], "error") << bad_joins[i].dump();
+  }
+  // A signed token whose claims have the wrong types is refused too.
+  auto user = std::get<http::AuthUser>(tokens_.verify(token_));
+  for (const json& claims : {json{{"email", 5}}, json{{"email", nullptr}}, json{{"sub", 1}},
+                             json{{"session_id", json::array()}}}) {
+    json all = {{"sub", "u1"},
+                {"session_id", user.session_id},
+                {"exp", user.claims["exp"]},
+                {"email", "u1@x.test"}};
+    all.update(claims);
+    send(*ws, join_frame("c", "user:u1", {{"access_token", auth::sign_jwt(all, kSecret)}}));
+    EXPECT_EQ(next(*ws)[4]["status"], "error") << claims.dump();
+  }
+  send(*ws, R"([null,"hb","phoenix","heartbeat",{}])");
+  auto beat = next(*ws);
+  EXPECT_EQ(beat[1], "hb");
+  EXPECT_EQ(beat[4]["status"], "ok");
+}
+
+TEST_F(RealtimeSession, EndsAJoinWhenAccessIsWithdrawn) {
+  auto ws = connect("2.0.0");
+  send(*ws, join_frame("1", "space:s1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  state_->publish("space:s1", "activity", {{"n", 1}});
+  auto first = next(*ws);
+  EXPECT_EQ(first["binary"], "activity");
+  EXPECT_EQ(first["payload"]["n"], 1);
+
+  exec("DELETE FROM space_member WHERE user_id = 'u1'");
+  state_->publish("space:s1", "activity", {{"n", 2}});
+  auto ended = next(*ws);
+  EXPECT_EQ(ended[3], "phx_error");
+  EXPECT_NE(ended[4]["reason"].get<std::string>().find("withdrawn"), std::string::npos);
+  // Nothing more arrives for that topic.
+  state_->publish("space:s1", "activity", {{"n", 3}});
+  send(*ws, R"([null,"hb","phoenix","heartbeat",{}])");
+  EXPECT_EQ(next(*ws)[1], "hb");
+}
+
+TEST_F(RealtimeSession, ClosesAReaderThatFallsTooFarBehind) {
+  auto ws = connect("2.0.0", 4096);
+  send(*ws, join_frame("1", "user:u1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  const json payload = {{"text", std::string(8192, 'x')}};
+  for (int i = 0; i < 4000; ++i) state_->publish("user:u1", "activity", payload);
+  int received = 0;
+  try {
+    for (;;) {
+      next(*ws);
+      ++received;
+    }
+  } catch (const boost::system::system_error& e) {
+    EXPECT_EQ(e.code(), websocket::error::closed) << e.code().message();
+  }
+  EXPECT_EQ(ws->reason().code, websocket::close_code::policy_error);
+  EXPECT_LT(received, 4000);
+}
+
+TEST_F(RealtimeSession, SpeaksVersionOneWithObjectsAndTextBroadcasts) {
+  auto ws = connect("1.0.0");
+  send(*ws, json{{"topic", "realtime:user:u1"},
+                 {"event", "phx_join"},
+                 {"payload", {{"config", {{"private", true}}}, {"access_token", token_}}},
+                 {"ref", "1"},
+                 {"join_ref", "1"}}
+                .dump());
+  auto reply = next(*ws);
+  EXPECT_EQ(reply["event"], "phx_reply");
+  EXPECT_EQ(reply["ref"], "1");
+  EXPECT_EQ(reply["payload"]["status"], "ok");
+  state_->publish("user:u1", "notification", {{"kind", "mention"}});
+  auto broadcast = next(*ws);
+  EXPECT_EQ(broadcast["event"], "broadcast");
+  EXPECT_EQ(broadcast["topic"], "realtime:user:u1");
+  EXPECT_EQ(broadcast["payload"]["event"], "notification");
+  EXPECT_EQ(broadcast["payload"]["payload"]["kind"], "mention");
+  send(*ws, R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":2})");
+  EXPECT_EQ(next(*ws)["payload"]["status"], "ok");
+}
+
+// Regression test for #13: a database error in a join or a signed-in request ended the process.
+TEST_F(RealtimeSession, ADatabaseFailureEndsOnlyItsRequestOrSocket) {
+  auto ws = connect("2.0.0");
+  exec("DROP TABLE space_member");
+  send(*ws, join_frame("1", "space:s1"));
+  try {
+    for (;;) next(*ws);
+  } catch (const boost::system::system_error& e) {
+    EXPECT_EQ(e.code(), websocket::error::closed) << e.code().message();
+  }
+  EXPECT_EQ(ws->reason().code, websocket::close_code::internal_error);
+
+  EXPECT_EQ(http_status("/t/me"), 200);
+  exec("ALTER TABLE auth_session RENAME TO auth_session_gone");
+  EXPECT_EQ(http_status("/t/me"), 500);
+  exec("ALTER TABLE auth_session_gone RENAME TO auth_session");
+  EXPECT_EQ(http_status("/t/me"), 200);
+
+  auto other = connect("2.0.0");
+  send(*other, join_frame("1", "user:u1"));
+  EXPECT_EQ(next(*other)[4]["status"], "ok");
+}
+
+}  // namespace
+}  // namespace banterly
