@@ -143,6 +143,15 @@ const std::vector<Setting>& settings() {
          c.test_hooks = b;
          return err;
        }},
+      {"--scheduler-ahead", "BANTERLY_BACKEND_SCHEDULER_AHEAD",
+       "tests only: seconds the scheduler's clock runs ahead, sending scheduled messages early (0)",
+       true,
+       [](Config& c, const std::string& v) {
+         long n = 0;
+         auto err = parse_int(v, 0, 30L * 24 * 3600, n);
+         c.scheduler_ahead_s = static_cast<int>(n);
+         return err;
+       }},
   };
   return kSettings;
 }

@@ -22,6 +22,7 @@ TEST(Config, DefaultsMatchTheLocalDeployment) {
   EXPECT_EQ(cmd->config.publishable_key, kLocalPublishableKey);
   EXPECT_EQ(cmd->config.data_dir, "/home/x/.local/share/banterly-backend");
   EXPECT_EQ(cmd->config.confirmation, EmailConfirmation::NotRequired);
+  EXPECT_EQ(cmd->config.scheduler_ahead_s, 0);
 }
 
 TEST(Config, FlagsWinOverTheEnvironment) {
@@ -36,6 +37,13 @@ TEST(Config, FlagsWinOverTheEnvironment) {
   EXPECT_EQ(cmd->config.access_token_lifetime_s, 60);
   EXPECT_TRUE(cmd->config.seed);
   EXPECT_EQ(cmd->config.confirmation, EmailConfirmation::Required);
+}
+
+TEST(Config, SchedulerClockMovesOnlyWhenAsked) {
+  auto cmd = parse_command_line({"serve"}, env_of({{"BANTERLY_BACKEND_SCHEDULER_AHEAD", "3600"}}));
+  ASSERT_TRUE(cmd.ok()) << cmd.error().message;
+  EXPECT_EQ(cmd->config.scheduler_ahead_s, 3600);
+  EXPECT_FALSE(parse_command_line({"serve", "--scheduler-ahead", "-5"}, env_of({})).ok());
 }
 
 TEST(Config, NamesWhatIsWrong) {

@@ -78,6 +78,8 @@ export async function openAppAs(user) {
     keyring.stop();
     throw error;
   }
+  // The app's own session bus, for tests that watch what it sends there (notifications).
+  app.busEnv = keyring.env;
   const close = app.close.bind(app);
   app.close = async () => {
     await close();

@@ -26,7 +26,9 @@ MessageBackground::MessageBackground(http::Router& router, Services& services)
     : store_((services.config.data_dir / "banterly.db").string()),
       service_(services.config, store_, services.files, services.publisher),
       // A message scheduled elsewhere is noticed within two seconds; due ones go out on time.
-      scheduler_([] { return now_ms(); },
+      // A test setting may run the scheduler's clock ahead; it is 0 unless asked for.
+      scheduler_([ahead = std::int64_t{services.config.scheduler_ahead_s} *
+                          1000] { return now_ms() + ahead; },
                  [this]() -> std::optional<std::int64_t> {
                    auto next = store_.next_due();
                    return next ? parse_iso(*next) : std::nullopt;

@@ -41,6 +41,9 @@ struct Config {
   std::string demo_password = "banterly-demo";
   /// Test builds only: POST /_test/publish broadcasts on any topic. Off unless asked for.
   bool test_hooks = false;
+  /// Tests only: the scheduler's clock runs this many seconds ahead, so that scheduled
+  /// messages go out early instead of being waited for. 0 (off) unless asked for.
+  int scheduler_ahead_s = 0;
 
   /// The base URL others reach this server at.
   std::string base_url() const;

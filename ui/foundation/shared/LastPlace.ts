@@ -14,6 +14,12 @@ export const LastPlace = {
   rememberChannel(spaceId: string, channelId: string): void {
     LocalStore.set(`last-channel:${spaceId}`, channelId);
   },
+  /** Forgets the channel remembered for `spaceId` (one the user left), if it is `channelId`. */
+  forgetChannel(spaceId: string, channelId: string): void {
+    if (LocalStore.get(`last-channel:${spaceId}`) === channelId) {
+      LocalStore.clear(`last-channel:${spaceId}`);
+    }
+  },
   /** The channel last opened in `spaceId`, or null. */
   channel(spaceId: string): string | null {
     return LocalStore.get(`last-channel:${spaceId}`);

@@ -53,12 +53,8 @@ export function useFreshWhileCached<T>(options: {
     [cache, cacheKey, accept],
   );
   const [held, setHeld] = useState<Held<T>>(() => initial(key));
-  // A new key shows its own cached copy in the same render, never the previous key's data.
-  let current = held;
-  if (held.key !== key) {
-    current = initial(key);
-    setHeld(current);
-  }
+  // A new key shows its own cached copy at once, never the previous key's data.
+  const current = held.key === key ? held : initial(key);
 
   const generation = useRef(0);
   // Applies one load's answer unless a newer load started or the key changed meanwhile.
@@ -69,18 +65,22 @@ export function useFreshWhileCached<T>(options: {
       const data = await latest.current.load();
       if (mine !== generation.current) return;
       if (cacheKey) cache.write(cacheKey, data);
-      setHeld((state) => (state.key === key ? { key, data, error: null, running: false } : state));
+      setHeld({ key, data, error: null, running: false });
     } catch (thrown) {
       if (mine !== generation.current) return;
       const error = errorMessage(thrown);
-      setHeld((state) => (state.key === key ? { ...state, error, running: false } : state));
+      setHeld((state) => ({
+        ...(state.key === key ? state : initial(key)),
+        error,
+        running: false,
+      }));
     }
-  }, [key, cacheKey, cache]);
+  }, [key, cacheKey, cache, initial]);
 
   const reload = useCallback(async () => {
-    setHeld((state) => (state.key === key ? { ...state, running: true } : state));
+    setHeld((state) => ({ ...(state.key === key ? state : initial(key)), running: true }));
     await fetchFresh();
-  }, [key, fetchFresh]);
+  }, [key, fetchFresh, initial]);
 
   useEffect(() => {
     const answers = generation;
@@ -93,8 +93,11 @@ export function useFreshWhileCached<T>(options: {
 
   const update = useCallback(
     (change: (value: T | undefined) => T | undefined) =>
-      setHeld((state) => (state.key === key ? { ...state, data: change(state.data) } : state)),
-    [key],
+      setHeld((state) => {
+        const base = state.key === key ? state : initial(key);
+        return { ...base, data: change(base.data) };
+      }),
+    [key, initial],
   );
 
   return {

@@ -148,7 +148,7 @@ export function ChannelDetails(props: { channel: Channel; selfId: string }) {
           )}
         </section>
       )}
-      <ChannelSettings channel={channel} onError={setNotice} />
+      <ChannelSettings channel={channel} selfId={selfId} onError={setNotice} />
       <ConfirmDialog
         open={removing !== null}
         onOpenChange={(open) => !open && setRemoving(null)}

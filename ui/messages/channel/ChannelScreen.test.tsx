@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { Navigate, Route, Routes } from 'react-router';
+import { Navigate, Route, Routes, useNavigate } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import { LastPlace } from '../../foundation/shared/LastPlace';
 import type { Channel } from '../../foundation/space/types';
@@ -157,6 +157,49 @@ describe('ChannelScreen', { timeout: 20000 }, () => {
     await userEvent.click(await screen.findByRole('button', { name: 'Leave' }));
     expect(await screen.findByText('Space start')).toBeInTheDocument();
     expect(posted).toContain('/channels/c9/leave');
+  });
+
+  it('shows each channel its own banner after a switch', async () => {
+    const banner = aMessage({ id: 'b7', channel_id: 'c7', user_id: 'u2', body: 'Only in seven' });
+    const fake = spaceWrapper({
+      channels: [aChannel({ id: 'c7', name: 'seven' }), aChannel({ id: 'c8', name: 'eight' })],
+    });
+    fake.services.chat.get.mockImplementation(async (path: string) => {
+      if (path === '/channels/c7/banner') return { message: banner };
+      if (path.endsWith('/banner')) return { message: null };
+      if (path.endsWith('/scheduled')) return { scheduled: [] };
+      return { messages: [], hasMore: false };
+    });
+    function Switch() {
+      const navigate = useNavigate();
+      return (
+        <button type="button" onClick={() => void navigate('/s/s1/c/c8')}>
+          switch
+        </button>
+      );
+    }
+    render(
+      <Routes>
+        <Route path="/" element={<Navigate to="/s/s1/c/c7" />} />
+        <Route
+          path="/s/:spaceId/c/:channelId"
+          element={
+            <>
+              <Switch />
+              <ChannelScreen />
+            </>
+          }
+        />
+      </Routes>,
+      { wrapper: fake.wrapper },
+    );
+    await screen.findByRole('region', { name: 'Channel banner' });
+    await userEvent.click(screen.getByRole('button', { name: 'switch' }));
+    await screen.findByRole('heading', { name: '#eight' });
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    expect(screen.queryByRole('region', { name: 'Channel banner' })).toBeNull();
   });
 
   it('shows the banner, lets its author take it down and drops it when deleted', async () => {

@@ -75,7 +75,7 @@ export function ChannelScreen() {
       />
       <div className="flex min-h-0 flex-1">
         <div className="flex min-w-0 flex-1 flex-col">
-          {channel && <BannerBar key={channelId} channel={channel} selfId={selfId} />}
+          {channel && <BannerBar key={`banner-${channelId}`} channel={channel} selfId={selfId} />}
           {/* Keyed by channel, so that switching channels starts a fresh timeline and composer. */}
           <ChannelView
             key={channelId}

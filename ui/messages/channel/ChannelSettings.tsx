@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import {
+  addChannelMember,
   changeChannelSetting,
   leaveChannel,
   setTopic,
@@ -8,8 +9,9 @@ import {
 } from '../../foundation/chat/endpoints/channels';
 import { errorMessage } from '../../foundation/chat/errorMessage';
 import { ConfirmDialog } from '../../foundation/shared/ConfirmDialog';
+import { LastPlace } from '../../foundation/shared/LastPlace';
 import { Spinner } from '../../foundation/shared/Spinner';
-import { isConversation } from '../../foundation/space/rules/channelKind';
+import { isConversation, isPrivateChannel } from '../../foundation/space/rules/channelKind';
 import type { Channel } from '../../foundation/space/types';
 import { useSpace } from '../../foundation/space/useSpace';
 import { useTimelineServices } from '../timeline/TimelineServicesContext';
@@ -21,6 +23,7 @@ const topicLimit = 250;
 /** The channel's topic, the user's notification level and hiding, its hub and leaving it. */
 export function ChannelSettings(props: {
   channel: Channel;
+  selfId: string;
   onError: (text: string | null) => void;
 }) {
   const { channel, onError } = props;
@@ -31,6 +34,7 @@ export function ChannelSettings(props: {
   const [topic, setTopicText] = useState(current);
   const [saving, setSaving] = useState(false);
   const [leaving, setLeaving] = useState(false);
+  const [joining, setJoining] = useState(false);
   const conversation = isConversation(channel);
   const level = notifyLevelOf(channel);
 
@@ -45,6 +49,19 @@ export function ChannelSettings(props: {
       onError(errorMessage(thrown));
     } finally {
       setSaving(false);
+    }
+  }
+
+  async function join() {
+    setJoining(true);
+    onError(null);
+    try {
+      await addChannelMember(chat, channel.id, props.selfId);
+      await space.refresh();
+    } catch (thrown) {
+      onError(errorMessage(thrown));
+    } finally {
+      setJoining(false);
     }
   }
 
@@ -92,6 +109,17 @@ export function ChannelSettings(props: {
           )}
         </section>
       )}
+      {!channel.is_member && !conversation && !isPrivateChannel(channel) && (
+        <button
+          type="button"
+          disabled={joining}
+          onClick={() => void join()}
+          className="flex items-center gap-2 self-start rounded-lg bg-neutral-900 px-3 py-1.5 text-sm font-semibold text-white focus-visible:outline-2"
+        >
+          {joining && <Spinner />}
+          Join channel
+        </button>
+      )}
       {channel.is_member && (
         <>
           <section aria-labelledby="notify-heading">
@@ -124,7 +152,7 @@ export function ChannelSettings(props: {
           </section>
           <section className="flex items-start gap-3">
             <div className="flex-1">
-              <p id="hide-label" className="text-sm font-semibold">
+              <p aria-hidden className="text-sm font-semibold">
                 Hide from my list
               </p>
               <p className="text-xs text-neutral-600">{hideHint(channel)}</p>
@@ -133,7 +161,7 @@ export function ChannelSettings(props: {
               type="button"
               role="switch"
               aria-checked={channel.hidden}
-              aria-labelledby="hide-label"
+              aria-label="Hide from my list"
               onClick={() => void change({ hidden: !channel.hidden })}
               className={`relative h-6 w-11 shrink-0 rounded-full transition-colors focus-visible:outline-2 ${
                 channel.hidden ? 'bg-neutral-900' : 'bg-neutral-300'
@@ -169,6 +197,8 @@ export function ChannelSettings(props: {
         confirmLabel="Leave"
         onConfirm={async () => {
           await leaveChannel(chat, channel.id);
+          // The space's start would otherwise pick the channel just left, still listed as public.
+          LastPlace.forgetChannel(space.spaceId, channel.id);
           await space.refresh();
           void navigate(`/s/${space.spaceId}`, { replace: true });
         }}
