@@ -322,7 +322,14 @@ describe('the channel screen with two people', () => {
           ),
         { message: 'the scheduled bar', timeout: 15000 },
       );
-      const { scheduled } = await chat(people.ana, 'GET', `/channels/${people.general.id}/scheduled`);
+      // The bar shows the entry before the service has stored it: wait for the stored one.
+      const scheduled = await ana.session.waitFor(
+        async () => {
+          const answer = await chat(people.ana, 'GET', `/channels/${people.general.id}/scheduled`);
+          return answer.scheduled.length > 0 ? answer.scheduled : null;
+        },
+        { message: 'the stored schedule', timeout: 15000 },
+      );
       assert.equal(scheduled.length, 1);
       assert.equal(scheduled[0].body, 'See you all tomorrow');
 

@@ -99,6 +99,8 @@ describe('SearchScreen', { timeout: 20000 }, () => {
       }),
     );
     expect(screen.getByRole('button', { name: 'From Ann Lee' })).toBeInTheDocument();
+    // Changes within the debounce make one search: let the sender's search go first.
+    await waitFor(() => expect(rpc.rpc).toHaveBeenCalledTimes(2), { timeout: 5000 });
     await user.click(screen.getByRole('button', { name: 'Any conversation' }));
     await user.click(screen.getByRole('radio', { name: '#general' }));
     await waitFor(() => expect(rpc.rpc).toHaveBeenCalledTimes(3), { timeout: 5000 });
