@@ -1,4 +1,4 @@
-import { useEffect, useRef, useSyncExternalStore } from 'react';
+import { useEffect, useLayoutEffect, useRef, useSyncExternalStore } from 'react';
 import type { ConnectionMonitor } from './ConnectionMonitor';
 import type { ConnectionStatus } from './connectionStatus';
 import { pageConnection } from './pageConnection';
@@ -17,7 +17,8 @@ export function useOnReconnect(
   monitor: ConnectionMonitor = pageConnection,
 ): void {
   const latest = useRef(callback);
-  useEffect(() => {
+  // Updated as the render commits, so a reconnect reported right after a render sees its state.
+  useLayoutEffect(() => {
     latest.current = callback;
   });
   useEffect(() => monitor.onRestored(() => latest.current()), [monitor]);
