@@ -1,0 +1,100 @@
+// What the UI benchmarks share: a private desktop session and network for the run, the seeded
+// backend, a stored session in the keyring as the app leaves it, and the release build's app.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { appEnv, makeHome } from '../../e2e/lib/app.mjs';
+import { DEMO, testClient } from '../../e2e/lib/backend.mjs';
+
+export const repoRoot = fileURLToPath(new URL('../../', import.meta.url));
+export const releaseApp = process.env.BANTERLY_APP ?? path.join(repoRoot, 'build/bin/banterly-desktop');
+export const keychainService = 'co.lumenfold.banterly';
+export { appEnv, makeHome };
+
+/**
+ * Runs this script again inside a network namespace of its own and a private desktop session
+ * (bus, keyring, Xvfb, home), unless it already runs in one. Returns true when the caller should
+ * go on (it is inside); otherwise the process exits with the inner run's status.
+ */
+export function insidePrivateSession(script) {
+  if (process.env.BANTERLY_IN_SESSION === '1') return true;
+  const args = [script, ...process.argv.slice(2)].map((arg) => `'${arg.replaceAll("'", "'\\''")}'`);
+  const result = spawnSync(
+    'unshare',
+    ['-n', 'bash', '-c', `ip link set lo up && scripts/with-desktop-session node ${args.join(' ')}`],
+    { cwd: repoRoot, stdio: 'inherit' },
+  );
+  process.exit(result.status ?? 1);
+}
+
+/** Fails early with the command that builds what is missing. */
+export function requireBuilt(file, how) {
+  if (!existsSync(file)) {
+    console.error(`${file} is missing: ${how}`);
+    process.exit(2);
+  }
+}
+
+/** The key under which the UI's backend library keeps its session ("sb-127-auth-token" locally). */
+export function sessionKey(backendUrl) {
+  return `sb-${new URL(backendUrl).hostname.split('.')[0]}-auth-token`;
+}
+
+/**
+ * Signs `name` in and stores the session in the keyring exactly as the app's chunked keychain
+ * storage does ("{key}.count" and chunks of at most 1,800 bytes), so the app starts signed in.
+ */
+export async function storeSession(backendUrl, name) {
+  const client = testClient(backendUrl);
+  const { error } = await client.auth.signInWithPassword({
+    email: DEMO.users[name].email,
+    password: DEMO.password,
+  });
+  if (error) throw error;
+  const key = sessionKey(backendUrl);
+  const text = await client.auth.storage.getItem(key);
+  try {
+    execFileSync('secret-tool', ['clear', 'service', keychainService], { stdio: 'ignore' });
+  } catch {
+    // Nothing stored yet.
+  }
+  const store = (account, value) =>
+    execFileSync('secret-tool', ['store', '--label', account, 'service', keychainService, 'account', account], {
+      input: value,
+    });
+  const chunks = text.match(/[\s\S]{1,1800}/g);
+  chunks.forEach((chunk, i) => store(`${key}.${i}`, chunk));
+  store(`${key}.count`, String(chunks.length));
+}
+
+/**
+ * Runs the release app once in `home` until it has opened the last space and channel and
+ * written its caches, then ends it: later starts begin from that cache.
+ */
+export async function primeCaches(home, { seconds = 8 } = {}) {
+  const child = spawn(releaseApp, [], { env: appEnv(home), stdio: 'ignore' });
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  await stop(child);
+}
+
+/** Ends a child with SIGTERM (SIGKILL after 5 s) and waits for it. */
+export async function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+  await exited;
+  clearTimeout(timer);
+}
+
+/** The median of a list of numbers (null when empty). */
+export function median(values) {
+  const sorted = values.filter((v) => v !== null && v !== undefined).sort((a, b) => a - b);
+  if (sorted.length === 0) return null;
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+/** The deployment's settings (backend URL). */
+export const deployment = JSON.parse(readFileSync(path.join(repoRoot, 'deploy/local.json'), 'utf8'));
