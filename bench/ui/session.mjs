@@ -1,7 +1,7 @@
 // What the UI benchmarks share: a private desktop session and network for the run, the seeded
 // backend, a stored session in the keyring as the app leaves it, and the release build's app.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { appEnv, makeHome } from '../../e2e/lib/app.mjs';
@@ -98,3 +98,99 @@ export function median(values) {
 
 /** The deployment's settings (backend URL). */
 export const deployment = JSON.parse(readFileSync(path.join(repoRoot, 'deploy/local.json'), 'utf8'));
+
+/** Bodies of the seeded messages: plain text, emphasis, code, links, quotes and lists. */
+const bodies = [
+  (i) => `Update number ${i} from the studio floor`,
+  (i) => `Shipping **build ${i}** today, _please_ check the \`release notes\` first`,
+  (i) => `See https://example.com/notes/${i} for the details, and ~~ignore~~ the old page`,
+  (i) => `> quoting message ${i - 1}\nand answering it on a second line`,
+  (i) => `- item one of ${i}\n- item two\n- item three with *emphasis*`,
+  (i) => `\`\`\`\nconst value = ${i};\nconsole.log(value * 2);\n\`\`\``,
+];
+
+/**
+ * Posts `count` messages to a channel through the chat service as the given demo people in turn,
+ * `parallel` at a time, oldest first within each sender.
+ */
+export async function seedMessages(backendUrl, channelId, count, { people = ['ann', 'ben', 'cara', 'eve'], parallel = 8 } = {}) {
+  const tokens = [];
+  for (const name of people) {
+    const client = testClient(backendUrl);
+    const { data, error } = await client.auth.signInWithPassword({ email: DEMO.users[name].email, password: DEMO.password });
+    if (error) throw error;
+    tokens.push(data.session.access_token);
+  }
+  const { publishableKey } = deployment;
+  let next = 0;
+  async function worker() {
+    while (next < count) {
+      const i = next++;
+      const response = await fetch(`${backendUrl}/functions/v1/chat/channels/${channelId}/messages`, {
+        method: 'POST',
+        headers: {
+          apikey: publishableKey,
+          Authorization: `Bearer ${tokens[i % tokens.length]}`,
+          'Content-Type': 'application/json',
+        },
+        body: JSON.stringify({
+          body: bodies[i % bodies.length](i),
+          clientId: crypto.randomUUID(),
+          mentionUserIds: [],
+          attachmentIds: [],
+        }),
+      });
+      if (!response.ok) throw new Error(`seeding message ${i}: ${response.status} ${await response.text()}`);
+    }
+  }
+  await Promise.all(Array.from({ length: parallel }, worker));
+}
+
+/** The PSS in kB of one process (0 when it is gone). */
+export function pssOf(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return Number(/^Pss:\s+(\d+) kB/m.exec(text)?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
+
+/** The process and all its descendants: [{ pid, name }]. */
+export function processTree(root) {
+  const parents = new Map();
+  const names = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      // The name is in parentheses and may hold spaces; the parent follows the state.
+      const close = stat.lastIndexOf(')');
+      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parents.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  const tree = [{ pid: root, name: names.get(root) ?? '?' }];
+  for (let i = 0; i < tree.length; i += 1) {
+    for (const [pid, parent] of parents) {
+      if (parent === tree[i].pid) tree.push({ pid, name: names.get(pid) ?? '?' });
+    }
+  }
+  return tree;
+}
+
+/** PSS in MB of a process tree, in total and by process name. */
+export function treePss(root) {
+  const byName = {};
+  let total = 0;
+  for (const { pid, name } of processTree(root)) {
+    const kb = pssOf(pid);
+    byName[name] = (byName[name] ?? 0) + kb / 1024;
+    total += kb / 1024;
+  }
+  return { total, byName };
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
