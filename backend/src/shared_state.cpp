@@ -132,9 +132,8 @@ void AccessLog::write_loop() {
   std::string batch;
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait_for(lock, kInterval, [&] {
-      return stopping_ || flush_wanted_ || pending_.size() >= kWakeBytes;
-    });
+    wake_.wait_for(lock, kInterval,
+                   [&] { return stopping_ || flush_wanted_ || pending_.size() >= kWakeBytes; });
     flush_wanted_ = false;
     if (pending_.empty()) {
       drained_.notify_all();

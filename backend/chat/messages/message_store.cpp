@@ -146,8 +146,10 @@ MessageStore::Readers MessageStore::readers(const std::string& channel_id,
   // One query per send: the readers, each row with the size of the space.
   auto lease = pool_.reader();
   auto& conn = *lease;
-  auto s = conn.prepare("SELECT r.user_id, (SELECT count(*) FROM space_member a WHERE a.space_id = ?2) "
-                        "FROM (" + db::channel_readers_sql() + ") r ORDER BY r.user_id");
+  auto s = conn.prepare(
+      "SELECT r.user_id, (SELECT count(*) FROM space_member a WHERE a.space_id = ?2) "
+      "FROM (" +
+      db::channel_readers_sql() + ") r ORDER BY r.user_id");
   s.bind_all({channel_id, space_id});
   Readers out;
   std::int64_t members = -1;

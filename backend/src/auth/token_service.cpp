@@ -77,8 +77,7 @@ json TokenService::issue(const db::UserRecord& user, const std::string& session_
           {"user", user_json(user)}};
 }
 
-std::variant<http::AuthUser, TokenError> TokenService::check_token(
-    const std::string& token) const {
+std::variant<http::AuthUser, TokenError> TokenService::check_token(const std::string& token) const {
   auto claims = verify_jwt(token, secret_, now_ms() / 1000);
   if (!claims) {
     bool expired = claims.error().message == "token is expired";
