@@ -23,6 +23,9 @@ struct Config {
   std::string host = "127.0.0.1";
   unsigned short port = 54321;
   std::filesystem::path data_dir;
+  /// Where stored files live; empty means "files" inside the data folder. Every backend process
+  /// on one machine serving the same database shares this folder.
+  std::filesystem::path files_dir;
   std::string publishable_key = kLocalPublishableKey;
   int access_token_lifetime_s = 3600;
   int file_url_lifetime_s = 600;
@@ -47,6 +50,10 @@ struct Config {
 
   /// The base URL others reach this server at.
   std::string base_url() const;
+  /// The folder of stored files (`files_dir`, else "files" in the data folder).
+  std::filesystem::path files_root() const {
+    return files_dir.empty() ? data_dir / "files" : files_dir;
+  }
 };
 
 /// What the command line asks for.

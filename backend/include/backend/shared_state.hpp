@@ -3,11 +3,13 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -19,11 +21,12 @@
 #include "backend/db/store.hpp"
 #include "backend/http/router.hpp"
 #include "backend/realtime/publisher.hpp"
+#include "backend/realtime/relay.hpp"
 
 namespace banterly {
 
 /// The access log: request threads append lines; one writer thread writes whatever gathered
-/// in one go, so no request waits on the output.
+/// every kInterval (sooner when much gathered), so no request waits on the output.
 class AccessLog {
  public:
   explicit AccessLog(std::ostream& out);
@@ -38,11 +41,14 @@ class AccessLog {
 
  private:
   void write_loop();
+  static constexpr std::chrono::milliseconds kInterval{20};
+  static constexpr std::size_t kWakeBytes = 256 * 1024;
   std::ostream& out_;
   std::mutex mutex_;
   std::condition_variable wake_, drained_;
   std::string pending_;
   bool writing_ = false;
+  bool flush_wanted_ = false;
   bool stopping_ = false;
   std::thread writer_;
 };
@@ -105,6 +111,13 @@ class SharedState final : public realtime::Publisher {
   /// a reused refresh token, a new password): joins made with their tokens are withdrawn.
   void sessions_ended(const std::string& user_id);
 
+  /// Where events published here go for the other backend processes of the same database (none
+  /// with one process). Set before serving starts; it must outlive the serving.
+  void set_relay(realtime::Relay* relay) { relay_ = relay; }
+  /// Hands an event that another process published to this process's connections, with
+  /// access checked as for one published here.
+  void deliver_relayed(const realtime::RelayedEvent& event);
+
   /// Starts a graceful stop: idle connections close, busy ones close after their answer.
   void shutdown();
   bool stopping() const { return stopping_; }
@@ -113,6 +126,9 @@ class SharedState final : public realtime::Publisher {
 
  private:
   using AnswerLater = std::function<void(std::function<http::Response()>)>;
+  void fan_out(const std::string& topic, const std::string& event, const nlohmann::json& payload,
+               std::optional<std::int64_t> access_version);
+  void end_local_sessions(const std::string& user_id);
   http::Response dispatch(const http::Request& req, const std::string& path,
                           const std::string& query, const std::string& remote,
                           AnswerLater answer_later, bool& deferred);
@@ -131,6 +147,7 @@ class SharedState final : public realtime::Publisher {
   std::mutex error_mutex_;
   AccessLog access_log_;
   boost::asio::thread_pool* workers_ = nullptr;
+  realtime::Relay* relay_ = nullptr;
   std::atomic<bool> stopping_{false};
 };
 
