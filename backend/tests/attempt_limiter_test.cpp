@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 namespace banterly::auth {
 namespace {
 
@@ -35,6 +38,47 @@ TEST(AttemptLimiter, ARightPasswordGivesItsChargeBack) {
   // Refunds never raise a bucket past its burst.
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(l.charge("a@x", "1.1.1.1", 0));
   EXPECT_TRUE(l.charge("a@x", "1.1.1.1", 0));
+}
+
+// Buckets in one place that two limiters share, as two processes share a table.
+struct MapBuckets : AttemptLimiter::SharedBuckets {
+  std::map<std::string, AttemptLimiter::Bucket> rows;
+  void update(const std::string& account, const std::string& address, std::int64_t,
+              const Change& change) override {
+    auto load = [&](const std::string& key) -> std::optional<AttemptLimiter::Bucket> {
+      auto it = rows.find(key);
+      return it == rows.end() ? std::nullopt : std::optional(it->second);
+    };
+    auto a = load("account:" + account);
+    auto b = load("address:" + address);
+    change(a, b);
+    if (a) rows["account:" + account] = *a;
+    if (b) rows["address:" + address] = *b;
+  }
+};
+
+// Several processes: guesses spread over them meet one limit, and a refund in one counts in all.
+TEST(AttemptLimiter, ProcessesSharingBucketsShareTheLimit) {
+  struct Shared : AttemptLimiter::SharedBuckets {
+    MapBuckets* to;
+    explicit Shared(MapBuckets* t) : to(t) {}
+    void update(const std::string& a, const std::string& b, std::int64_t now,
+                const Change& change) override {
+      to->update(a, b, now, change);
+    }
+  };
+  MapBuckets table;
+  AttemptLimiter one({3, 1000}, {5, 1000}, std::make_unique<Shared>(&table));
+  AttemptLimiter two({3, 1000}, {5, 1000}, std::make_unique<Shared>(&table));
+  EXPECT_FALSE(one.charge("a@x", "1.1.1.1", 0));
+  EXPECT_FALSE(two.charge("a@x", "2.2.2.2", 0));
+  EXPECT_FALSE(one.charge("a@x", "3.3.3.3", 0));
+  EXPECT_EQ(two.charge("a@x", "4.4.4.4", 0), 1);
+  two.refund("a@x", "3.3.3.3", 0);
+  EXPECT_FALSE(one.charge("a@x", "5.5.5.5", 0));
+  EXPECT_TRUE(two.charge("a@x", "5.5.5.5", 0));
+  EXPECT_FALSE(one.charge("a@x", "5.5.5.5", 1000));
+  EXPECT_EQ(table.rows.size(), 6u);
 }
 
 }  // namespace
