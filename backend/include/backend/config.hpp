@@ -23,6 +23,9 @@ struct Config {
   std::string host = "127.0.0.1";
   unsigned short port = 54321;
   std::filesystem::path data_dir;
+  /// The PostgreSQL server's address (`postgresql://…`); empty for SQLite in the data folder.
+  /// It may hold a password, so it is never logged.
+  std::string database_url;
   std::string publishable_key = kLocalPublishableKey;
   int access_token_lifetime_s = 3600;
   int file_url_lifetime_s = 600;
@@ -47,6 +50,8 @@ struct Config {
 
   /// The base URL others reach this server at.
   std::string base_url() const;
+  /// Where the store lives: the PostgreSQL address, or the SQLite file in the data folder.
+  std::string database() const;
 };
 
 /// What the command line asks for.
