@@ -68,6 +68,13 @@ const std::vector<Setting>& settings() {
          c.database_url = v;
          return std::nullopt;
        }},
+      {"--files", "BANTERLY_BACKEND_FILES",
+       "folder of stored files, shared by every process on this machine (DATA/files)", true,
+       [](Config& c, const std::string& v) -> std::optional<std::string> {
+         if (v.empty()) return "expects a folder";
+         c.files_dir = v;
+         return std::nullopt;
+       }},
       {"--publishable-key", "BANTERLY_BACKEND_PUBLISHABLE_KEY",
        "the key every request must carry (the local deployment's key)", true,
        [](Config& c, const std::string& v) -> std::optional<std::string> {

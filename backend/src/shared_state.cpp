@@ -305,6 +305,21 @@ void SharedState::unsubscribe(const std::string& topic, WebsocketSession* sessio
 }
 
 void SharedState::publish(const std::string& topic, const std::string& event, const json& payload) {
+  // Alone, the version is read only when someone here listens; with a relay, always, since it
+  // travels with the event to the other processes.
+  if (!relay_) return fan_out(topic, event, payload, std::nullopt);
+  const auto version = store_.access_version();
+  fan_out(topic, event, payload, version);
+  relay_->send({realtime::RelayedEvent::Kind::Broadcast, topic, event, payload, version, {}});
+}
+
+void SharedState::deliver_relayed(const realtime::RelayedEvent& e) {
+  if (e.kind == realtime::RelayedEvent::Kind::SessionsEnded) return end_local_sessions(e.user_id);
+  fan_out(e.topic, e.event, e.payload, e.access_version);
+}
+
+void SharedState::fan_out(const std::string& topic, const std::string& event, const json& payload,
+                          std::optional<std::int64_t> access_version) {
   std::vector<std::shared_ptr<WebsocketSession>> targets;
   {
     std::lock_guard lock(topics_mutex_);
@@ -318,11 +333,17 @@ void SharedState::publish(const std::string& topic, const std::string& event, co
   if (targets.empty()) return;
   bool v1 = false, v2 = false;
   for (const auto& s : targets) (s->vsn() == realtime::Vsn::V1 ? v1 : v2) = true;
-  auto broadcast = realtime::make_broadcast(topic, event, payload, store_.access_version(), v1, v2);
+  auto broadcast = realtime::make_broadcast(
+      topic, event, payload, access_version ? *access_version : store_.access_version(), v1, v2);
   for (const auto& s : targets) s->deliver(broadcast);
 }
 
 void SharedState::sessions_ended(const std::string& user_id) {
+  end_local_sessions(user_id);
+  if (relay_) relay_->send({realtime::RelayedEvent::Kind::SessionsEnded, {}, {}, {}, 0, user_id});
+}
+
+void SharedState::end_local_sessions(const std::string& user_id) {
   std::vector<std::weak_ptr<WebsocketSession>> targets;
   {
     std::lock_guard lock(mutex_);

@@ -67,6 +67,17 @@ TEST(Config, TheStoreIsSqliteInTheDataFolderUnlessAPostgresAddressIsGiven) {
   }
 }
 
+TEST(Config, FilesLiveInTheDataFolderUnlessGivenAFolder) {
+  auto plain = parse_command_line({"serve", "--data", "/d"}, env_of({}));
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(plain->config.files_root(), "/d/files");
+  auto shared = parse_command_line({"serve", "--data", "/d"},
+                                   env_of({{"BANTERLY_BACKEND_FILES", "/srv/banterly-files"}}));
+  ASSERT_TRUE(shared.ok());
+  EXPECT_EQ(shared->config.files_root(), "/srv/banterly-files");
+  EXPECT_FALSE(parse_command_line({"serve", "--files="}, env_of({})).ok());
+}
+
 TEST(Config, NamesWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;

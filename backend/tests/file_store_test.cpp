@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <csignal>
 #include <filesystem>
@@ -112,6 +117,41 @@ TEST_F(FileStoreTest, SweepsPartsLeftByACrashAtStart) {
   FileStore again(config_, store_, std::string(48, 's'));
   EXPECT_EQ(parts_under(dir_ / "files"), std::vector<std::string>{});
   EXPECT_EQ(get(again.sign(kept.id, Disposition::Inline).url).body(), "whole");
+}
+
+// Several processes share one files folder: a starting process removes only the parts whose
+// writer is gone, never another live process's upload in progress.
+TEST_F(FileStoreTest, SweepKeepsPartsOfLiveWritersOnly) {
+  const auto parts = dir_ / "files" / "cd";
+  std::filesystem::create_directories(parts);
+  // A process that ran and exited: its id is free again (unless reused, which age covers).
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const auto live_name = "cd01.live." + std::to_string(::getppid()) + ".part";
+  const auto own_name = "cd02." + std::to_string(::getpid()) + ".part";
+  for (const auto& name : {live_name, own_name, "cd03." + std::to_string(gone) + ".part",
+                           std::string("cd04.part"), std::string("cd05.x.part")}) {
+    std::ofstream(parts / name) << "half";
+  }
+  // A live writer's part that has not moved for an hour is abandoned all the same.
+  std::ofstream(parts / ("cd06." + std::to_string(::getppid()) + ".part")) << "stuck";
+  std::filesystem::last_write_time(
+      parts / ("cd06." + std::to_string(::getppid()) + ".part"),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  FileStore again(config_, store_, std::string(48, 's'));
+  auto left = parts_under(dir_ / "files");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{live_name, own_name}));
+}
+
+TEST_F(FileStoreTest, StoresFilesInTheGivenFolder) {
+  Config shared = config_;
+  shared.files_dir = dir_ / "shared-files";
+  FileStore elsewhere(shared, store_, std::string(48, 's'));
+  auto file = elsewhere.put("bytes", "text/plain", "a.txt");
+  EXPECT_TRUE(std::filesystem::exists(shared.files_dir / file.id.substr(0, 2) / file.id));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "files" / file.id.substr(0, 2) / file.id));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "backend/auth/jwt.hpp"
@@ -260,6 +261,85 @@ TEST_F(RealtimeSession, ADatabaseFailureEndsOnlyItsRequestOrSocket) {
   auto other = connect("2.0.0");
   send(*other, join_frame("1", "user:u1"));
   EXPECT_EQ(next(*other)[4]["status"], "ok");
+}
+
+// Several processes: events of another process arrive through the relay and are checked like
+// our own; ours leave through it, with the access version they were published under.
+TEST_F(RealtimeSession, RelaysEventsBetweenProcessesWithAccessChecked) {
+  using realtime::RelayedEvent;
+  struct Recorder : realtime::Relay {
+    std::mutex mutex;
+    std::vector<RelayedEvent> sent;
+    void send(RelayedEvent e) override {
+      std::lock_guard lock(mutex);
+      sent.push_back(std::move(e));
+    }
+    std::vector<RelayedEvent> taken() {
+      std::lock_guard lock(mutex);
+      return std::exchange(sent, {});
+    }
+  } relay;
+  state_->set_relay(&relay);
+  auto space = connect("2.0.0");
+  send(*space, join_frame("1", "space:s1"));
+  ASSERT_EQ(next(*space)[4]["status"], "ok");
+  auto user = connect("1.0.0");
+  send(*user, json{{"topic", "realtime:user:u1"},
+                   {"event", "phx_join"},
+                   {"payload", {{"config", {{"private", true}}}, {"access_token", token_}}},
+                   {"ref", "1"},
+                   {"join_ref", "1"}}
+                  .dump());
+  ASSERT_EQ(next(*user)["payload"]["status"], "ok");
+
+  state_->publish("space:s1", "activity", {{"n", 1}});
+  EXPECT_EQ(next(*space)["payload"]["n"], 1);
+  auto sent = relay.taken();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (RelayedEvent{RelayedEvent::Kind::Broadcast,
+                                   "space:s1",
+                                   "activity",
+                                   {{"n", 1}},
+                                   store_.access_version(),
+                                   {}}));
+
+  // From another process: delivered here, and not sent out again.
+  const auto version = store_.access_version();
+  state_->deliver_relayed(
+      {RelayedEvent::Kind::Broadcast, "space:s1", "activity", {{"n", 2}}, version, {}});
+  EXPECT_EQ(next(*space)["payload"]["n"], 2);
+  state_->deliver_relayed(
+      {RelayedEvent::Kind::Broadcast, "user:u1", "notification", {{"n", 3}}, version, {}});
+  EXPECT_EQ(next(*user)["payload"]["payload"]["n"], 3);
+  EXPECT_TRUE(relay.taken().empty());
+
+  // Removed from the space through the other process: its next event carries the newer
+  // version, so the right is checked again and the join ends.
+  exec("DELETE FROM space_member WHERE user_id = 'u1'");
+  state_->deliver_relayed({RelayedEvent::Kind::Broadcast,
+                           "space:s1",
+                           "activity",
+                           {{"n", 4}},
+                           store_.access_version(),
+                           {}});
+  auto withdrawn = next(*space);
+  EXPECT_EQ(withdrawn[3], "phx_error");
+
+  // Signed out through the other process: the joins resting on that session end at once.
+  auto session = std::get<http::AuthUser>(tokens_.verify(token_)).session_id;
+  store_.end_sessions("u1", session, db::SignOutScope::Global);
+  state_->deliver_relayed({RelayedEvent::Kind::SessionsEnded, {}, {}, {}, 0, "u1"});
+  auto ended = next(*user);
+  EXPECT_EQ(ended["event"], "phx_error");
+  EXPECT_NE(ended["payload"]["reason"].get<std::string>().find("session has ended"),
+            std::string::npos);
+  // Ended here: the other processes hear of it.
+  state_->sessions_ended("u1");
+  sent = relay.taken();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, RelayedEvent::Kind::SessionsEnded);
+  EXPECT_EQ(sent[0].user_id, "u1");
+  state_->set_relay(nullptr);
 }
 
 }  // namespace

@@ -17,10 +17,34 @@ async function closeWindow(app) {
   return status;
 }
 
-async function rectOf(app) {
-  // The window manager applies a restored state shortly after the window maps.
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  return app.session.command('GET', '/window/rect');
+// The window manager applies a restored state some time after the window maps (longer on a busy
+// machine), so the rectangle counts once it has held still for a few readings in a row.
+async function rectOf(app, { settle = 300, timeout = 10000 } = {}) {
+  const deadline = Date.now() + timeout;
+  let last = await app.session.command('GET', '/window/rect');
+  let stableSince = Date.now();
+  while (Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = await app.session.command('GET', '/window/rect');
+    if (JSON.stringify(now) !== JSON.stringify(last)) {
+      last = now;
+      stableSince = Date.now();
+    } else if (Date.now() - stableSince >= settle) {
+      return now;
+    }
+  }
+  return last;
+}
+
+// Reads the rectangle until it equals `expected`, for a state the window manager applies late.
+async function rectBecomes(app, expected, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  let rect = await rectOf(app);
+  while (JSON.stringify(rect) !== JSON.stringify(expected) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    rect = await app.session.command('GET', '/window/rect');
+  }
+  return rect;
 }
 
 describe('window state', () => {
@@ -45,7 +69,7 @@ describe('window state', () => {
 
     app = await launchApp({ home });
     try {
-      assert.deepEqual(await rectOf(app), moved);
+      assert.deepEqual(await rectBecomes(app, moved), moved);
     } finally {
       await app.close();
     }
@@ -56,7 +80,8 @@ describe('window state', () => {
     let app = await launchApp({ home });
     await app.session.command('POST', '/window/rect', { x: 50, y: 40, width: 1250, height: 820 });
     await rectOf(app);
-    const maximised = await app.session.command('POST', '/window/maximize', {});
+    await app.session.command('POST', '/window/maximize', {});
+    const maximised = await rectOf(app);
     assert.ok(maximised.width > 1250);
     assert.equal(await closeWindow(app), 0);
 
@@ -65,7 +90,7 @@ describe('window state', () => {
 
     app = await launchApp({ home });
     try {
-      assert.deepEqual(await rectOf(app), maximised);
+      assert.deepEqual(await rectBecomes(app, maximised), maximised);
     } finally {
       await app.close();
     }

@@ -26,6 +26,9 @@ struct Config {
   /// The PostgreSQL server's address (`postgresql://…`); empty for SQLite in the data folder.
   /// It may hold a password, so it is never logged.
   std::string database_url;
+  /// Where stored files live; empty means "files" inside the data folder. Every backend process
+  /// on one machine serving the same database shares this folder.
+  std::filesystem::path files_dir;
   std::string publishable_key = kLocalPublishableKey;
   int access_token_lifetime_s = 3600;
   int file_url_lifetime_s = 600;
@@ -52,6 +55,10 @@ struct Config {
   std::string base_url() const;
   /// Where the store lives: the PostgreSQL address, or the SQLite file in the data folder.
   std::string database() const;
+  /// The folder of stored files (`files_dir`, else "files" in the data folder).
+  std::filesystem::path files_root() const {
+    return files_dir.empty() ? data_dir / "files" : files_dir;
+  }
 };
 
 /// What the command line asks for.

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "backend/db/store.hpp"
 #include "backend/http/router.hpp"
 #include "backend/realtime/publisher.hpp"
+#include "backend/realtime/relay.hpp"
 
 namespace banterly {
 
@@ -105,6 +107,13 @@ class SharedState final : public realtime::Publisher {
   /// a reused refresh token, a new password): joins made with their tokens are withdrawn.
   void sessions_ended(const std::string& user_id);
 
+  /// Where events published here go for the other backend processes of the same database (none
+  /// with one process). Set before serving starts; it must outlive the serving.
+  void set_relay(realtime::Relay* relay) { relay_ = relay; }
+  /// Hands an event that another process published to this process's connections, with
+  /// access checked as for one published here.
+  void deliver_relayed(const realtime::RelayedEvent& event);
+
   /// Starts a graceful stop: idle connections close, busy ones close after their answer.
   void shutdown();
   bool stopping() const { return stopping_; }
@@ -113,6 +122,9 @@ class SharedState final : public realtime::Publisher {
 
  private:
   using AnswerLater = std::function<void(std::function<http::Response()>)>;
+  void fan_out(const std::string& topic, const std::string& event, const nlohmann::json& payload,
+               std::optional<std::int64_t> access_version);
+  void end_local_sessions(const std::string& user_id);
   http::Response dispatch(const http::Request& req, const std::string& path,
                           const std::string& query, const std::string& remote,
                           AnswerLater answer_later, bool& deferred);
@@ -131,6 +143,7 @@ class SharedState final : public realtime::Publisher {
   std::mutex error_mutex_;
   AccessLog access_log_;
   boost::asio::thread_pool* workers_ = nullptr;
+  realtime::Relay* relay_ = nullptr;
   std::atomic<bool> stopping_{false};
 };
 

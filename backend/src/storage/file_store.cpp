@@ -1,10 +1,14 @@
 #include "backend/storage/file_store.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "backend/util/crypto.hpp"
@@ -25,7 +29,33 @@ bool is_uuid(const std::string& s) {
 http::Response refused(bhttp::status status, const std::string& message) {
   return http::error_response(http::ErrorStyle::Function, status, "file_address_refused", message);
 }
+
+// A part younger than this whose writer still runs is another process's upload in progress.
+constexpr auto kPartsStaleAfter = std::chrono::minutes(15);
+
+// The writer's process id in a part's name ("{id}.{pid}.part"), if it carries one.
+std::optional<pid_t> part_owner(const std::filesystem::path& part) {
+  auto stem = part.stem().string();  // "{id}.{pid}"
+  auto dot = stem.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  pid_t pid = 0;
+  auto digits = std::string_view(stem).substr(dot + 1);
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (ec != std::errc() || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+bool process_alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 }  // namespace
+
+bool part_abandoned(const std::filesystem::path& part, std::filesystem::file_time_type now) {
+  std::error_code ec;
+  auto modified = std::filesystem::last_write_time(part, ec);
+  if (ec) return false;  // gone already
+  if (now - modified > kPartsStaleAfter) return true;
+  auto owner = part_owner(part);
+  return !owner || !process_alive(*owner);
+}
 
 std::string content_disposition(Disposition disposition, const std::string& filename) {
   std::string fallback;
@@ -41,7 +71,7 @@ FileStore::FileStore(const Config& config, db::Store& store, std::string_view se
       store_(store),
       // A key of its own, so a file signature can never pass for a token signature.
       key_(hmac_sha256(secret, "banterly file addresses")),
-      root_(config.data_dir / "files") {
+      root_(config.files_root()) {
   std::filesystem::create_directories(root_);
   sweep_parts();
 }
@@ -59,9 +89,10 @@ db::StoredFile FileStore::put(std::string_view bytes, const std::string& content
   std::filesystem::create_directories(path.parent_path(), dir_error);
   if (dir_error) fail_write(dir_error.value());
   // Written to a temporary name and renamed, so a file is either whole or absent; a part that
-  // could not be finished is removed at once (and any left by a crash at the next start).
+  // could not be finished is removed at once (and any left by a crash at the next start). The
+  // name carries our process id: other processes sharing the folder leave it alone while we run.
   auto temp = path;
-  temp += ".part";
+  temp += "." + std::to_string(::getpid()) + ".part";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) fail_write(errno);
   std::size_t done = 0;
@@ -95,9 +126,10 @@ void FileStore::fail_write(int err) {
 
 void FileStore::sweep_parts() {
   std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
   for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->path().extension() == ".part") {
+    if (it->path().extension() == ".part" && part_abandoned(it->path(), now)) {
       std::error_code ignored;
       std::filesystem::remove(it->path(), ignored);
     }

@@ -20,8 +20,14 @@ struct SignedUrl {
   std::string expires_at;  ///< ISO 8601 text
 };
 
-/// Keeps files under the data folder and serves them at signed addresses that expire. The
-/// signature covers the file, the expiry and the disposition, so none of them can be changed.
+/// Whether a `*.part` file in the files folder was left by a writer that is gone: it names no
+/// process, or one that no longer runs, or it has not been written to for a quarter of an hour.
+/// Several backend processes may share the folder; a live one's upload in progress is kept.
+bool part_abandoned(const std::filesystem::path& part, std::filesystem::file_time_type now);
+
+/// Keeps files in the files folder (`--files`, by default inside the data folder) and serves them
+/// at signed addresses that expire. The signature covers the file, the expiry and the disposition,
+/// so none of them can be changed.
 class FileStore {
  public:
   FileStore(const Config& config, db::Store& store, std::string_view secret);
@@ -46,7 +52,7 @@ class FileStore {
                         const std::string& disposition) const;
   std::filesystem::path path_of(const std::string& file_id) const;
   [[noreturn]] static void fail_write(int err);
-  /// Removes the parts of files that a crash or a full disk left unfinished.
+  /// Removes the parts of files that a crash or a full disk left unfinished (see part_abandoned).
   void sweep_parts();
   http::Response serve(http::RequestContext& ctx);
 
