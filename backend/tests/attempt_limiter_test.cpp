@@ -5,6 +5,10 @@
 #include <map>
 #include <memory>
 
+#include "backend/auth/stored_attempt_buckets.hpp"
+#include "backend/db/migrations.hpp"
+#include "test_database.hpp"
+
 namespace banterly::auth {
 namespace {
 
@@ -80,6 +84,42 @@ TEST(AttemptLimiter, ProcessesSharingBucketsShareTheLimit) {
   EXPECT_FALSE(one.charge("a@x", "5.5.5.5", 1000));
   EXPECT_EQ(table.rows.size(), 6u);
 }
+
+// The buckets in the database, as every process on PostgreSQL keeps them: two pools on one
+// database stand for two processes.
+class StoredBuckets : public testing::TestWithParam<db::Dialect> {};
+
+TEST_P(StoredBuckets, ProcessesOnOneDatabaseMeetOneLimit) {
+  BANTERLY_SKIP_WITHOUT(GetParam());
+  testing_support::TempDir dir;
+  testing_support::TestDatabase database(GetParam(), dir.path());
+  auto open = [&] {
+    return std::make_unique<db::Pool>(database.target(), 1,
+                                      [](db::Database& d) { db::migrate(d); });
+  };
+  auto pool_one = open();
+  auto pool_two = open();
+  AttemptLimiter one({3, 1000}, {5, 1000}, std::make_unique<StoredAttemptBuckets>(*pool_one));
+  AttemptLimiter two({3, 1000}, {5, 1000}, std::make_unique<StoredAttemptBuckets>(*pool_two));
+  EXPECT_FALSE(one.charge("a@x", "1.1.1.1", 0));
+  EXPECT_FALSE(two.charge("a@x", "1.1.1.1", 0));
+  EXPECT_FALSE(one.charge("a@x", "2.2.2.2", 0));
+  EXPECT_EQ(two.charge("a@x", "2.2.2.2", 500), 1);
+  one.refund("a@x", "2.2.2.2", 500);
+  EXPECT_FALSE(two.charge("a@x", "3.3.3.3", 500));
+  // Fractions of a token are kept as such: 0.5 left at 500 ms is 1.4 at 1400 ms, then 0.5.
+  EXPECT_FALSE(one.charge("a@x", "3.3.3.3", 1400));
+  EXPECT_EQ(two.charge("a@x", "3.3.3.3", 1500), 1);
+  // The address counts across accounts in every process.
+  for (int i = 0; i < 5; ++i) {
+    auto& limiter = i % 2 ? one : two;
+    EXPECT_FALSE(limiter.charge("p" + std::to_string(i), "9.9.9.9", 0)) << i;
+  }
+  EXPECT_EQ(one.charge("fresh", "9.9.9.9", 0), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoredBuckets, testing_support::dialects(),
+                         testing_support::dialect_name);
 
 }  // namespace
 }  // namespace banterly::auth

@@ -33,7 +33,7 @@ Backend::Backend(const std::string& binary, const std::vector<std::string>& extr
   if (log_fd < 0) throw std::runtime_error("cannot make a log file");
   ::close(log_fd);
   const auto log = log_tmpl;
-  std::vector<std::string> args = {binary, "serve", "--host", "127.0.0.1",
+  std::vector<std::string> args = {binary,   "serve", "--host", "127.0.0.1",
                                    "--port", "0",     "--data", dir_};
   if (seed) args.push_back("--seed");
   args.insert(args.end(), extra.begin(), extra.end());

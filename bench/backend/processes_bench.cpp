@@ -37,7 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSendTarget = std::string("/functions/v1/chat/channels/") + kGeneral + "/messages";
+const std::string kSendTarget =
+    std::string("/functions/v1/chat/channels/") + kGeneral + "/messages";
 
 // ---- PostgreSQL: a database per setup ---------------------------------------------------------
 
@@ -59,8 +60,9 @@ std::int64_t postgres_query(const std::string& url, const std::string& sql) {
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(c.get()));
   }
-  return status == PGRES_TUPLES_OK && PQntuples(r.get()) == 1 ? std::stoll(PQgetvalue(r.get(), 0, 0))
-                                                               : 0;
+  return status == PGRES_TUPLES_OK && PQntuples(r.get()) == 1
+             ? std::stoll(PQgetvalue(r.get(), 0, 0))
+             : 0;
 }
 
 // ---- realtime listeners (one thread each) -----------------------------------------------------
@@ -113,7 +115,10 @@ class Listener {
          {"user:" + user, std::string("space:") + kSpace, std::string("channel:") + kGeneral}) {
       auto r = std::to_string(ref++);
       ws.text(true);
-      ws.write(net::buffer(json::array({r, r, "realtime:" + topic, "phx_join",
+      ws.write(net::buffer(json::array({r,
+                                        r,
+                                        "realtime:" + topic,
+                                        "phx_join",
                                         {{"config", {{"private", true}}}, {"access_token", token}}})
                                .dump()));
     }
@@ -303,11 +308,13 @@ Row run_setup(const Setup& setup, const Settings& s, int index) {
     for (auto& b : backends) b->stop();
     acked += fan_acked;
     if (postgres) {
-      stored = postgres_query(url, "SELECT count(*) FROM message WHERE client_id LIKE 'bench-%' "
-                                   "OR client_id LIKE 'fan-%'");
+      stored = postgres_query(url,
+                              "SELECT count(*) FROM message WHERE client_id LIKE 'bench-%' "
+                              "OR client_id LIKE 'fan-%'");
     } else {
-      stored = count_rows(dir, "SELECT count(*) FROM message WHERE client_id LIKE 'bench-%' OR "
-                               "client_id LIKE 'fan-%'");
+      stored = count_rows(dir,
+                          "SELECT count(*) FROM message WHERE client_id LIKE 'bench-%' OR "
+                          "client_id LIKE 'fan-%'");
     }
     row.delivery = percentiles(d.latencies_us);
     std::string problems;
@@ -350,7 +357,8 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   try {
     int index = 0;
-    for (const Setup& setup : {Setup{"sqlite", 1}, Setup{"postgresql", 1}, Setup{"postgresql", 2}}) {
+    for (const Setup& setup :
+         {Setup{"sqlite", 1}, Setup{"postgresql", 1}, Setup{"postgresql", 2}}) {
       rows.push_back(run_setup(setup, s, index++));
     }
   } catch (const std::exception& e) {

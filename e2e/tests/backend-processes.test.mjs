@@ -1,7 +1,8 @@
 // Two backend processes serving one team on one PostgreSQL database, as behind a load balancer:
 // live messages cross from one process to the other, a repeated clientId sent to both at once is
-// stored once, a scheduled message goes out once, and a process killed outright loses nothing the
-// other acknowledged. Runs when BANTERLY_TEST_POSTGRES names a server (scripts/with-postgres).
+// stored once, a scheduled message goes out once, wrong passwords meet one limit, and a process
+// killed outright loses nothing the other acknowledged. Runs when BANTERLY_TEST_POSTGRES names a
+// server (scripts/with-postgres).
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -10,7 +11,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { DEMO, startBackend } from '../lib/backend.mjs';
+import { DEMO, PUBLISHABLE_KEY, startBackend } from '../lib/backend.mjs';
 import { listen, person } from '../lib/chat-messages.mjs';
 
 const server = process.env.BANTERLY_TEST_POSTGRES;
@@ -152,6 +153,20 @@ describe(
       } finally {
         await listener.close();
       }
+    });
+
+    it('counts wrong passwords sent to either process against one limit', async () => {
+      const guess = (backend) =>
+        fetch(`${backend.url}/auth/v1/token?grant_type=password`, {
+          method: 'POST',
+          headers: { apikey: PUBLISHABLE_KEY, 'content-type': 'application/json' },
+          body: JSON.stringify({ email: DEMO.users.finn.email, password: 'not-the-password' }),
+        });
+      // Ten per account, alternating between the processes: each saw only five.
+      for (let i = 0; i < 10; i++) {
+        assert.equal((await guess(i % 2 ? first : second)).status, 400, `guess ${i}`);
+      }
+      for (const backend of [first, second]) assert.equal((await guess(backend)).status, 429);
     });
 
     it('loses nothing the other process acknowledged when one is killed', async () => {
