@@ -56,17 +56,37 @@ std::size_t SharedState::body_limit_for(bhttp::verb method,
   return config_.body_limit;
 }
 
+namespace {
+
+// One JSON text for a value from outside (a path, a method), with bytes that are not UTF-8
+// replaced rather than refused.
+void append_json_text(std::string& out, std::string_view text) {
+  out += json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
 void SharedState::log_access(const std::string& method, const std::string& target, unsigned status,
                              long long ms, const std::string& remote) {
-  // Query strings carry codes and signatures; only the path is logged.
-  auto path = target.substr(0, target.find('?'));
-  json line = {{"time", format_iso(now_ms())},
-               {"method", method},
-               {"path", path},
-               {"status", status},
-               {"ms", ms},
-               {"remote", remote}};
-  access_log_.append(line.dump(-1, ' ', false, json::error_handler_t::replace));
+  // Query strings carry codes and signatures; only the path is logged. Written by hand (keys in
+  // the order a JSON object dump gives) since a line is written for every request.
+  auto path = std::string_view(target).substr(0, target.find('?'));
+  std::string line;
+  line.reserve(128 + path.size());
+  line += "{\"method\":";
+  append_json_text(line, method);
+  line += ",\"ms\":";
+  line += std::to_string(ms);
+  line += ",\"path\":";
+  append_json_text(line, path);
+  line += ",\"remote\":";
+  append_json_text(line, remote);
+  line += ",\"status\":";
+  line += std::to_string(status);
+  line += ",\"time\":\"";
+  line += format_iso(now_ms());
+  line += "\"}";
+  access_log_.append(std::move(line));
 }
 
 void SharedState::run_request(std::function<void()> work) {
@@ -89,16 +109,22 @@ AccessLog::~AccessLog() {
 }
 
 void AccessLog::append(std::string line) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     pending_ += line;
     pending_ += '\n';
+    wake = pending_.size() >= kWakeBytes;
   }
-  wake_.notify_one();
+  // The writer looks by itself every kInterval; waking it for every line would cost a thread
+  // switch per request.
+  if (wake) wake_.notify_one();
 }
 
 void AccessLog::flush() {
   std::unique_lock lock(mutex_);
+  flush_wanted_ = true;
+  wake_.notify_one();
   drained_.wait(lock, [&] { return pending_.empty() && !writing_; });
 }
 
@@ -106,8 +132,14 @@ void AccessLog::write_loop() {
   std::string batch;
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
-    if (pending_.empty() && stopping_) return;
+    wake_.wait_for(lock, kInterval,
+                   [&] { return stopping_ || flush_wanted_ || pending_.size() >= kWakeBytes; });
+    flush_wanted_ = false;
+    if (pending_.empty()) {
+      drained_.notify_all();
+      if (stopping_) return;
+      continue;
+    }
     batch.swap(pending_);
     writing_ = true;
     lock.unlock();

@@ -87,7 +87,8 @@ void WebsocketSession::on_read(beast::error_code ec, std::size_t) {
   // Binary frames from clients are broadcasts to other clients, which this server does not
   // relay: only the server announces changes.
   buffer_.consume(buffer_.size());
-  do_read();
+  // A join being checked reads on when its answer is sent, so frames keep their order.
+  if (!joining_) do_read();
 }
 
 void WebsocketSession::handle(const Frame& f) {
@@ -113,10 +114,6 @@ void WebsocketSession::handle(const Frame& f) {
 }
 
 void WebsocketSession::handle_join(const Frame& f) {
-  auto refuse = [&](const std::string& reason) {
-    if (auto it = joins_.find(f.topic); it != joins_.end()) forget_join(it);
-    send_text(realtime::reply(f, false, {{"reason", reason}}));
-  };
   // Only a boolean true asks for a private topic; any other type is a malformed join.
   bool is_private = false;
   if (auto config = f.payload.find("config"); config != f.payload.end() && config->is_object()) {
@@ -124,24 +121,56 @@ void WebsocketSession::handle_join(const Frame& f) {
     is_private = p != config->end() && p->is_boolean() && p->get<bool>();
   }
   if (!is_private) {
-    return refuse("Unauthorized: only private topics are served; join with config.private");
+    return refuse_join(f, "Unauthorized: only private topics are served; join with config.private");
   }
   auto token = f.payload.value("access_token", json());
   if (!token.is_string() || token.get<std::string>() == state_->config().publishable_key) {
-    return refuse("Unauthorized: sign in to join private topics");
+    return refuse_join(f, "Unauthorized: sign in to join private topics");
   }
-  auto verified = state_->tokens().verify(token.get<std::string>());
-  if (auto* err = std::get_if<auth::TokenError>(&verified)) {
-    return refuse("Unauthorized: " + err->message);
+  // The token and the right to the topic are checked with queries, on a request worker: the I/O
+  // threads keep writing to every other connection meanwhile.
+  joining_ = true;
+  state_->run_request([self = shared_from_this(), f, token = token.get<std::string>()] {
+    JoinCheck check;
+    try {
+      auto verified = self->state_->tokens().verify(token);
+      if (auto* err = std::get_if<auth::TokenError>(&verified)) {
+        check.refusal = "Unauthorized: " + err->message;
+      } else {
+        check.user = std::get<http::AuthUser>(std::move(verified));
+        // Read before the check: a change committed meanwhile has a newer version and so is
+        // checked again at the next broadcast.
+        check.version = self->state_->store().access_version();
+        auto allowed =
+            realtime::authorize_topic(self->state_->store(), check.user->id, sub_topic(f.topic));
+        if (!allowed) check.refusal = allowed.error().message;
+      }
+    } catch (const std::exception& e) {
+      check.failure = e.what();
+    }
+    net::post(self->ws_.get_executor(), [self, f, check = std::move(check)] {
+      self->joining_ = false;
+      self->finish_join(f, check);
+      if (!self->closed_) self->do_read();
+    });
+  });
+}
+
+void WebsocketSession::refuse_join(const Frame& f, const std::string& reason) {
+  if (auto it = joins_.find(f.topic); it != joins_.end()) forget_join(it);
+  send_text(realtime::reply(f, false, {{"reason", reason}}));
+}
+
+void WebsocketSession::finish_join(const Frame& f, const JoinCheck& check) {
+  if (closed_) return;
+  if (check.failure) {
+    // As with any frame's failure: this connection ends, never the server.
+    state_->log_error("/realtime/v1/websocket", *check.failure);
+    return begin_close(websocket::close_code::internal_error);
   }
-  const auto& user = std::get<http::AuthUser>(verified);
-  // Read before the check: a change committed meanwhile has a newer version and so is checked
-  // again at the next broadcast.
-  const auto version = state_->store().access_version();
-  auto allowed = realtime::authorize_topic(state_->store(), user.id, sub_topic(f.topic));
-  if (!allowed) return refuse(allowed.error().message);
-  joins_[f.topic] = Join{f.join_ref, user.id, user.session_id,
-                         user.claims.value("exp", std::int64_t{0}), version};
+  if (check.refusal) return refuse_join(f, *check.refusal);
+  const auto& user = *check.user;
+  joins_[f.topic] = Join{f.join_ref, user.id, user.session_id, user.expires_at_s, check.version};
   // Only prefixed topics receive broadcasts (they are published as "realtime:" + topic).
   if (f.topic.rfind(kPrefix, 0) == 0) state_->subscribe(sub_topic(f.topic), shared_from_this());
   send_text(realtime::reply(f, true, json::object()));
@@ -160,7 +189,7 @@ void WebsocketSession::handle_access_token(const Frame& f) {
     return fail_join(f.topic, "Unauthorized: the access token belongs to another user");
   }
   join.session_id = user.session_id;
-  join.expires_at_s = user.claims.value("exp", std::int64_t{0});
+  join.expires_at_s = user.expires_at_s;
   if (f.ref) send_text(realtime::reply(f, true, json::object()));
 }
 

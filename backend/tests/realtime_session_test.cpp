@@ -167,7 +167,7 @@ TEST_F(RealtimeSession, RefusesMalformedFramesAndKeepsServing) {
                              json{{"session_id", json::array()}}}) {
     json all = {{"sub", "u1"},
                 {"session_id", user.session_id},
-                {"exp", user.claims["exp"]},
+                {"exp", user.expires_at_s},
                 {"email", "u1@x.test"}};
     all.update(claims);
     send(*ws, join_frame("c", "user:u1", {{"access_token", auth::sign_jwt(all, kSecret)}}));

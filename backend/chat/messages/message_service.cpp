@@ -190,11 +190,11 @@ void MessageService::announce(const SendOutcome& out, const ChannelFacts& channe
       {"channel_id", channel.id}, {"user_id", msg["user_id"]}, {"created_at", msg["created_at"]}};
   // The space topic reaches everyone in the space; a channel not all of them read announces
   // itself only to its readers.
-  auto readers = store_.readers(channel.id);
-  if (static_cast<std::int64_t>(readers.size()) == store_.member_count(channel.space_id)) {
+  auto readers = store_.readers(channel.id, channel.space_id);
+  if (readers.whole_space) {
     publisher_.publish("space:" + channel.space_id, "activity", activity);
   } else {
-    for (const auto& u : readers) publisher_.publish("user:" + u, "activity", activity);
+    for (const auto& u : readers.ids) publisher_.publish("user:" + u, "activity", activity);
   }
   for (const auto& n : out.notified) {
     publisher_.publish("user:" + n.user_id, "notification",

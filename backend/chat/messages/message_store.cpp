@@ -140,13 +140,24 @@ std::vector<std::string> MessageStore::readers(const std::string& channel_id) {
   return out;
 }
 
-std::int64_t MessageStore::member_count(const std::string& space_id) {
+MessageStore::Readers MessageStore::readers(const std::string& channel_id,
+                                            const std::string& space_id) {
+  // One query per send: the readers, each row with the size of the space.
   auto lease = pool_.reader();
   auto& conn = *lease;
-  auto s = conn.prepare("SELECT count(*) FROM space_member WHERE space_id = ?1");
-  s.bind_all({space_id});
-  s.step();
-  return s.integer(0);
+  auto s = conn.prepare(
+      "SELECT r.user_id, (SELECT count(*) FROM space_member a WHERE a.space_id = ?2) "
+      "FROM (" +
+      db::channel_readers_sql() + ") r ORDER BY r.user_id");
+  s.bind_all({channel_id, space_id});
+  Readers out;
+  std::int64_t members = -1;
+  while (s.step()) {
+    out.ids.push_back(s.text(0));
+    members = s.integer(1);
+  }
+  out.whole_space = static_cast<std::int64_t>(out.ids.size()) == members;
+  return out;
 }
 
 json MessageStore::message(const std::string& id) {

@@ -84,8 +84,12 @@ class MessageStore {
   bool can_read(const std::string& channel_id, const std::string& user_id);
   /// Everyone who can read the channel.
   std::vector<std::string> readers(const std::string& channel_id);
-  /// How many people the space has.
-  std::int64_t member_count(const std::string& space_id);
+  /// Everyone who can read the channel, and whether that is everyone in its space.
+  struct Readers {
+    std::vector<std::string> ids;
+    bool whole_space = false;
+  };
+  Readers readers(const std::string& channel_id, const std::string& space_id);
 
   /// One `Message` (with reactions and attachments), or null.
   nlohmann::json message(const std::string& id);

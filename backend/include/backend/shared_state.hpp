@@ -3,6 +3,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <iostream>
@@ -25,7 +26,7 @@
 namespace banterly {
 
 /// The access log: request threads append lines; one writer thread writes whatever gathered
-/// in one go, so no request waits on the output.
+/// every kInterval (sooner when much gathered), so no request waits on the output.
 class AccessLog {
  public:
   explicit AccessLog(std::ostream& out);
@@ -40,11 +41,14 @@ class AccessLog {
 
  private:
   void write_loop();
+  static constexpr std::chrono::milliseconds kInterval{20};
+  static constexpr std::size_t kWakeBytes = 256 * 1024;
   std::ostream& out_;
   std::mutex mutex_;
   std::condition_variable wake_, drained_;
   std::string pending_;
   bool writing_ = false;
+  bool flush_wanted_ = false;
   bool stopping_ = false;
   std::thread writer_;
 };

@@ -50,11 +50,21 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
     std::int64_t access_version = 0;
   };
 
+  /// What a join's check on a request worker found: the user, or a refusal, or a failure.
+  struct JoinCheck {
+    std::optional<http::AuthUser> user;
+    std::int64_t version = 0;
+    std::optional<std::string> refusal;
+    std::optional<std::string> failure;
+  };
+
   void on_accept(boost::beast::error_code ec);
   void do_read();
   void on_read(boost::beast::error_code ec, std::size_t);
   void handle(const realtime::Frame& frame);
   void handle_join(const realtime::Frame& frame);
+  void refuse_join(const realtime::Frame& frame, const std::string& reason);
+  void finish_join(const realtime::Frame& frame, const JoinCheck& check);
   void handle_access_token(const realtime::Frame& frame);
   void end_expired();
   void fail_join(const std::string& topic, const std::string& reason);
@@ -74,6 +84,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
   std::map<std::string, Join> joins_;  ///< by full topic, "realtime:channel:{id}"
   bool closed_ = false;
+  bool joining_ = false;  ///< a join is being checked; the next frame is read after it
   std::optional<boost::beast::websocket::close_code> close_code_;
 };
 

@@ -77,7 +77,7 @@ json TokenService::issue(const db::UserRecord& user, const std::string& session_
           {"user", user_json(user)}};
 }
 
-std::variant<http::AuthUser, TokenError> TokenService::verify(const std::string& token) {
+std::variant<http::AuthUser, TokenError> TokenService::check_token(const std::string& token) const {
   auto claims = verify_jwt(token, secret_, now_ms() / 1000);
   if (!claims) {
     bool expired = claims.error().message == "token is expired";
@@ -97,12 +97,42 @@ std::variant<http::AuthUser, TokenError> TokenService::verify(const std::string&
   if (!sub || !session_id || !email) {
     return TokenError{TokenProblem::Malformed, "invalid JWT: missing claims"};
   }
-  http::AuthUser user{*sub, *email, *session_id, c};
-  if (!store_.session_active(user.session_id, user.id)) {
+  // verify_jwt accepts only an integer expiry.
+  return http::AuthUser{*sub, *email, *session_id, c["exp"].get<std::int64_t>()};
+}
+
+void TokenService::keep(const std::string& token, const http::AuthUser& user) {
+  std::lock_guard lock(kept_mutex_);
+  if (kept_.size() >= kKeptTokens) kept_.clear();
+  kept_.emplace(token, user);
+}
+
+std::variant<http::AuthUser, TokenError> TokenService::verify(const std::string& token) {
+  // Every request carries its token; checking the signature and parsing the claims once per
+  // token rather than per request saves the larger part of this check.
+  std::optional<http::AuthUser> user;
+  {
+    std::lock_guard lock(kept_mutex_);
+    if (auto it = kept_.find(token); it != kept_.end()) user = it->second;
+  }
+  if (!user) {
+    auto checked = check_token(token);
+    if (auto* err = std::get_if<TokenError>(&checked)) return std::move(*err);
+    user = std::get<http::AuthUser>(std::move(checked));
+    keep(token, *user);
+  }
+  // The expiry and the session are checked on every use: a kept token stops working the moment
+  // it expires or its session ends (sign-out, a new password, a deleted account), in every
+  // process that shares the store.
+  if (user->expires_at_s <= now_ms() / 1000) {
+    return TokenError{TokenProblem::Expired,
+                      "invalid JWT: unable to parse or verify signature, token is expired"};
+  }
+  if (!store_.session_active(user->session_id, user->id)) {
     return TokenError{TokenProblem::SessionEnded,
                       "Session from session_id claim in JWT does not exist"};
   }
-  return user;
+  return std::move(*user);
 }
 
 }  // namespace banterly::auth

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -34,8 +38,14 @@ class TokenService {
                        const std::string& method,
                        const std::optional<std::string>& parent_refresh_hash);
 
-  /// Verifies a bearer access token and that its session is still live.
+  /// Verifies a bearer access token and that its session is still live. The token's signature
+  /// and claims are checked once and kept (see kKeptTokens); its expiry and its session are
+  /// checked on every call, so a token stops working the moment it expires or its session ends.
   std::variant<http::AuthUser, TokenError> verify(const std::string& token);
+
+  /// Tokens whose checked claims are kept at most; when full, all are dropped and checked anew
+  /// (which also drops expired ones).
+  static constexpr std::size_t kKeptTokens = 4096;
 
   /// The user as the auth client reads it.
   static nlohmann::json user_json(const db::UserRecord& user);
@@ -44,9 +54,16 @@ class TokenService {
   const std::string& secret() const { return secret_; }
 
  private:
+  /// The signature and claims of `token` checked, or why not (no store access).
+  std::variant<http::AuthUser, TokenError> check_token(const std::string& token) const;
+  void keep(const std::string& token, const http::AuthUser& user);
+
   db::Store& store_;
   std::string secret_;
   const Config& config_;
+  std::mutex kept_mutex_;
+  /// Tokens with a valid signature and claims, by the whole token text.
+  std::unordered_map<std::string, http::AuthUser> kept_;
 };
 
 }  // namespace banterly::auth

@@ -29,7 +29,7 @@ struct AuthUser {
   std::string id;
   std::string email;
   std::string session_id;
-  nlohmann::json claims;
+  std::int64_t expires_at_s = 0;  ///< the token's `exp`, in seconds since the epoch
 };
 
 /// How a service words its errors, so that each client reads them as it expects.
