@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
+#include "test_database.hpp"
 
 namespace banterly::chat::messages {
 namespace {
@@ -22,16 +23,14 @@ const std::string kSpace = "00000000-0000-4000-8000-000000005001";
 const std::string kChannel = "00000000-0000-4000-8000-000000007001";
 const std::int64_t kStart = *parse_iso("2030-01-01T09:00:00Z");
 
-class MessageStoreTest : public ::testing::Test {
+// On SQLite and, when a server is given, on PostgreSQL.
+class MessageStoreTest : public ::testing::TestWithParam<db::Dialect> {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("message-store-test-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    path = (dir / "banterly.db").string();
-    db = std::make_unique<db::SqliteStore>(path);
+    BANTERLY_SKIP_WITHOUT(GetParam());
+    database.emplace(GetParam(), dir.path());
+    path = database->target();
+    db = std::make_unique<db::SqlStore>(path);
     const std::vector<std::pair<std::string, std::string>> users = {{kAnn, "ann@example.com"},
                                                                     {kBen, "ben@example.com"}};
     for (const auto& [id, email] : users) {
@@ -47,16 +46,16 @@ class MessageStoreTest : public ::testing::Test {
     db->insert_space_member(kSpace, kBen, "member");
     db->insert_channel({kChannel, kSpace, std::nullopt, "public", "general", std::nullopt,
                         std::nullopt, kAnn, format_iso(kStart)});
-    store = std::make_unique<MessageStore>(path);
+    store = std::make_unique<MessageStore>(db->pool());
   }
   void TearDown() override {
     store.reset();
     db.reset();
-    std::filesystem::remove_all(dir);
   }
 
   std::int64_t storage_bytes() {
-    db::Database raw(path);
+    auto raw_owner = db::open_database(path);
+    auto& raw = *raw_owner;
     auto s = raw.prepare("SELECT storage_bytes FROM space WHERE id = ?1");
     s.bind_all({kSpace});
     s.step();
@@ -71,13 +70,14 @@ class MessageStoreTest : public ::testing::Test {
                         std::nullopt,  std::nullopt, std::nullopt, size};
   }
 
-  std::filesystem::path dir;
+  testing_support::TempDir dir{"message-store-test"};
+  std::optional<testing_support::TestDatabase> database;
   std::string path;
-  std::unique_ptr<db::SqliteStore> db;
+  std::unique_ptr<db::SqlStore> db;
   std::unique_ptr<MessageStore> store;
 };
 
-TEST_F(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) {
+TEST_P(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) {
   auto a = upload(1000);
   db::StoredFile thumb{random_uuid(), "image/jpeg", "thumbnail.jpg", 200, format_iso(kStart)};
   db->insert_stored_file(thumb);
@@ -86,7 +86,8 @@ TEST_F(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) 
   EXPECT_EQ(storage_bytes(), 1200);
 
   {
-    db::Database raw(path);
+    auto raw_owner = db::open_database(path);
+    auto& raw = *raw_owner;
     raw.prepare("UPDATE space SET storage_bytes = 524288000 - 10 WHERE id = ?1")
         .bind_all({kSpace})
         .run();
@@ -103,7 +104,7 @@ TEST_F(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) 
   EXPECT_TRUE(store->delete_upload(a.id).empty());
 }
 
-TEST_F(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
+TEST_P(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
   NewMessage m{kChannel, kAnn, "@Ben Ortiz look", std::nullopt, std::nullopt, "c1",
                {kBen},   {},   format_iso(kStart)};
   auto sent = store->send(m);
@@ -122,7 +123,8 @@ TEST_F(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
                   .empty());  // already digested
 
   {
-    db::Database raw(path);
+    auto raw_owner = db::open_database(path);
+    auto& raw = *raw_owner;
     raw.prepare(
            "INSERT INTO preference (user_id) VALUES (?1) ON CONFLICT (user_id) DO UPDATE "
            "SET email_mentions = 0, digest = 'off'")
@@ -136,6 +138,9 @@ TEST_F(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
   EXPECT_TRUE(
       store->take_digests(format_iso(kStart + 5 * day), format_iso(kStart + 4 * day)).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, MessageStoreTest, testing_support::dialects(),
+                         testing_support::dialect_name);
 
 }  // namespace
 }  // namespace banterly::chat::messages
