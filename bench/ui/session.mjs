@@ -3,7 +3,8 @@
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { appEnv, makeHome } from '../../e2e/lib/app.mjs';
 import { DEMO, testClient } from '../../e2e/lib/backend.mjs';
 
@@ -194,3 +195,52 @@ export function treePss(root) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** How many message pages `backend` has answered so far (from its access log). */
+export function pageReads(backend) {
+  return backend.output.stdout
+    .split('\n')
+    .filter((line) => line.includes('"path":"/rest/v1/message"') && line.includes('"method":"GET"')).length;
+}
+
+/** Scrolls back with `wheel` until `pages` more message pages were read (or a minute passed). */
+export async function scrollBack(backend, wheel, pages, pauseMs = 250) {
+  const start = pageReads(backend);
+  const deadline = Date.now() + 60000;
+  while (pageReads(backend) - start < pages && Date.now() < deadline) {
+    await wheel();
+    await sleep(pauseMs);
+  }
+  return pageReads(backend) - start;
+}
+
+/** Debian's Chromium through the end-to-end tests' playwright-core, as those tests start it. */
+export async function launchChromium() {
+  const playwright = await import(
+    pathToFileURL(createRequire(path.join(repoRoot, 'e2e/package.json')).resolve('playwright-core')).href
+  );
+  const chromium = playwright.chromium ?? playwright.default.chromium;
+  return chromium.launch({
+    executablePath: process.env.BANTERLY_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+}
+
+/** Signs Ann in on the UI served at `url` in a new 1200x800 page and waits for #general. */
+export async function openGeneralInChromium(browser, url) {
+  const page = await (await browser.newContext({ viewport: { width: 1200, height: 800 } })).newPage();
+  await page.goto(url);
+  await page.locator('#signin-email').fill(DEMO.users.ann.email);
+  await page.locator('#signin-password').fill(DEMO.password);
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+  await page.locator('textarea[aria-label="Message #general"]').waitFor({ timeout: 30000 });
+  return page;
+}
