@@ -57,6 +57,17 @@ const std::vector<Setting>& settings() {
          c.data_dir = v;
          return std::nullopt;
        }},
+      {"--database", "BANTERLY_BACKEND_DATABASE",
+       "a postgresql:// address to keep everything on a PostgreSQL server (default: SQLite in "
+       "the data folder)",
+       true,
+       [](Config& c, const std::string& v) -> std::optional<std::string> {
+         if (!v.starts_with("postgresql://") && !v.starts_with("postgres://")) {
+           return "expects a postgresql:// address (leave it out for SQLite in the data folder)";
+         }
+         c.database_url = v;
+         return std::nullopt;
+       }},
       {"--files", "BANTERLY_BACKEND_FILES",
        "folder of stored files, shared by every process on this machine (DATA/files)", true,
        [](Config& c, const std::string& v) -> std::optional<std::string> {
@@ -168,6 +179,10 @@ const std::vector<Setting>& settings() {
 std::string Config::base_url() const {
   if (!public_url.empty()) return public_url;
   return "http://" + host + ":" + std::to_string(port);
+}
+
+std::string Config::database() const {
+  return database_url.empty() ? (data_dir / "banterly.db").string() : database_url;
 }
 
 std::filesystem::path default_data_dir(const EnvLookup& env) {

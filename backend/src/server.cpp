@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "backend/auth/auth_service.hpp"
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "backend/listener.hpp"
 #include "backend/rest/rest_service.hpp"
 #include "backend/seed/seed.hpp"
@@ -48,12 +48,12 @@ nlohmann::json seeded_line(const Config& config) {
 struct Backend {
   explicit Backend(const Config& c, const std::string& secret)
       : config(c),
-        store((c.data_dir / "banterly.db").string()),
+        store(c.database()),
         tokens(store, secret, config),
         files(config, store, secret) {}
 
   Config config;
-  db::SqliteStore store;
+  db::SqlStore store;
   auth::TokenService tokens;
   storage::FileStore files;
 };
@@ -217,7 +217,8 @@ int serve(const Config& config) {
   log_line({{"time", format_iso(now_ms())},
             {"event", "listening"},
             {"url", backend->config.base_url()},
-            {"data", config.data_dir.string()}});
+            {"data", config.data_dir.string()},
+            {"database", config.database_url.empty() ? "sqlite" : "postgresql"}});
 
   message_background.start();
   // Handlers catch their own failures; should one slip through anyway, it is logged and the

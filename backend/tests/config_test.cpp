@@ -46,6 +46,27 @@ TEST(Config, SchedulerClockMovesOnlyWhenAsked) {
   EXPECT_FALSE(parse_command_line({"serve", "--scheduler-ahead", "-5"}, env_of({})).ok());
 }
 
+TEST(Config, TheStoreIsSqliteInTheDataFolderUnlessAPostgresAddressIsGiven) {
+  auto sqlite = parse_command_line({"serve", "--data", "/d"}, env_of({}));
+  ASSERT_TRUE(sqlite.ok());
+  EXPECT_EQ(sqlite->config.database(), "/d/banterly.db");
+  for (const char* url : {"postgresql://app@db.internal/banterly", "postgres:///banterly"}) {
+    auto pg =
+        parse_command_line({"serve", "--data", "/d"}, env_of({{"BANTERLY_BACKEND_DATABASE", url}}));
+    ASSERT_TRUE(pg.ok()) << pg.error().message;
+    EXPECT_EQ(pg->config.database(), url);
+  }
+  auto flag = parse_command_line({"serve", "--database", "postgresql:///a"},
+                                 env_of({{"BANTERLY_BACKEND_DATABASE", "postgresql:///b"}}));
+  ASSERT_TRUE(flag.ok());
+  EXPECT_EQ(flag->config.database(), "postgresql:///a");
+  for (const char* bad : {"", "/var/lib/banterly.db", "mysql://x/y", "sqlite:///d/banterly.db"}) {
+    auto cmd = parse_command_line({"serve", "--database", bad}, env_of({}));
+    ASSERT_FALSE(cmd.ok()) << bad;
+    EXPECT_NE(cmd.error().message.find("postgresql://"), std::string::npos);
+  }
+}
+
 TEST(Config, FilesLiveInTheDataFolderUnlessGivenAFolder) {
   auto plain = parse_command_line({"serve", "--data", "/d"}, env_of({}));
   ASSERT_TRUE(plain.ok());
@@ -79,7 +100,7 @@ TEST(Config, HelpListsEverySetting) {
   ASSERT_TRUE(cmd.ok());
   EXPECT_EQ(cmd->kind, Command::Kind::Help);
   for (const char* flag : {"--host", "--port", "--data", "--publishable-key", "--token-lifetime",
-                           "--confirm-email", "--seed"}) {
+                           "--confirm-email", "--seed", "--database"}) {
     EXPECT_NE(usage().find(flag), std::string::npos) << flag;
   }
 }

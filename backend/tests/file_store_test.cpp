@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "backend/shared_state.hpp"
 #include "backend/util/storage_full.hpp"
 
@@ -49,7 +49,7 @@ class FileStoreTest : public testing::Test {
 
   std::filesystem::path dir_;
   Config config_;
-  db::SqliteStore store_;
+  db::SqlStore store_;
   auth::TokenService tokens_;
   FileStore files_;
   SharedState state_;

@@ -18,7 +18,7 @@
 
 #include "backend/auth/jwt.hpp"
 #include "backend/auth/token_service.hpp"
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "backend/listener.hpp"
 #include "backend/shared_state.hpp"
 
@@ -125,7 +125,7 @@ class RealtimeSession : public testing::Test {
 
   std::filesystem::path dir_;
   Config config_;
-  db::SqliteStore store_;
+  db::SqlStore store_;
   auth::TokenService tokens_;
   std::string token_;
   std::shared_ptr<SharedState> state_;

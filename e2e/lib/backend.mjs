@@ -1,11 +1,12 @@
 // Starts the local backend (build-test/bin, else build/bin) on a temporary data folder for a test.
 
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { createClient } from '@supabase/supabase-js';
 import WebSocket from 'ws';
 
@@ -49,6 +50,45 @@ export const DEMO = Object.freeze({
   message: (n) => `00000000-0000-4000-8000-${String(800000 + n).padStart(12, '0')}`,
 });
 
+/**
+ * Whether the backends of these tests keep their data on PostgreSQL: BANTERLY_E2E_STORE=postgres
+ * with the server of BANTERLY_TEST_POSTGRES (scripts/with-postgres starts one). Otherwise each
+ * backend uses SQLite in its data folder, the default.
+ */
+export const ON_POSTGRES = process.env.BANTERLY_E2E_STORE === 'postgres';
+
+// A fresh database for each data folder, so that a backend started again on the same folder
+// finds what it kept.
+const databases = new Map();
+let databaseCount = 0;
+
+async function psql(sql) {
+  const server = process.env.BANTERLY_TEST_POSTGRES;
+  if (!server) {
+    throw new Error('BANTERLY_E2E_STORE=postgres needs BANTERLY_TEST_POSTGRES (scripts/with-postgres)');
+  }
+  await promisify(execFile)('psql', ['-qAtX', '-v', 'ON_ERROR_STOP=1', '-d', server, '-c', sql]);
+  return server;
+}
+
+async function databaseFor(dataDir) {
+  if (!databases.has(dataDir)) {
+    const name = `banterly_e2e_${process.pid}_${++databaseCount}`;
+    const server = await psql(`CREATE DATABASE ${name}`);
+    const url = new URL(server);
+    url.pathname = `/${name}`;
+    databases.set(dataDir, { name, url: url.toString() });
+  }
+  return databases.get(dataDir);
+}
+
+async function dropDatabase(dataDir) {
+  const database = databases.get(dataDir);
+  if (!database) return;
+  databases.delete(dataDir);
+  await psql(`DROP DATABASE IF EXISTS ${database.name} WITH (FORCE)`);
+}
+
 function binaryPath() {
   for (const dir of ['build-test', 'build']) {
     const candidate = path.join(root, dir, 'bin', 'banterly-backend');
@@ -59,7 +99,7 @@ function binaryPath() {
 
 /**
  * Starts the backend on a temporary data folder (or the given `dataDir`, which stop() then
- * keeps) and waits until it answers. Port 0 lets it pick a free port. `launcher` is a command
+ * keeps; on PostgreSQL its database is kept with it) and waits until it answers. Port 0 lets it pick a free port. `launcher` is a command
  * that runs the backend's command line given after it (say, in a mount namespace).
  * Resolves to { url, dataDir, output, pid, stop() }.
  */
@@ -73,6 +113,7 @@ export async function startBackend({
 } = {}) {
   const dataDir = given ?? (await mkdtemp(path.join(tmpdir(), 'banterly-backend-')));
   const argv = ['serve', '--host', '127.0.0.1', '--port', String(port), '--data', dataDir];
+  if (ON_POSTGRES) argv.push('--database', (await databaseFor(dataDir)).url);
   if (seed) argv.push('--seed');
   argv.push(...args);
   const command = [...launcher, binaryPath(), ...argv];
@@ -135,7 +176,10 @@ export async function startBackend({
       const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
       const result = await exited;
       clearTimeout(timer);
-      if (!given) await rm(dataDir, { recursive: true, force: true });
+      if (!given) {
+        await rm(dataDir, { recursive: true, force: true });
+        if (ON_POSTGRES) await dropDatabase(dataDir);
+      }
       return result;
     },
   };

@@ -8,14 +8,18 @@ import { mkdtemp, readdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, it } from 'node:test';
-import { DEMO, startBackend } from '../lib/backend.mjs';
+import { DEMO, ON_POSTGRES, startBackend } from '../lib/backend.mjs';
 import { person } from '../lib/chat-messages.mjs';
 
 const FULL = 'The server is out of storage space. Try again later.';
 let dataDir;
 let backend;
 
+// On PostgreSQL the messages are not on this disk: only the files are, which the file tests cover.
+const skip = ON_POSTGRES && 'the database is on the PostgreSQL server, not on this disk';
+
 before(async () => {
+  if (skip) return;
   dataDir = await mkdtemp(path.join(tmpdir(), 'banterly-backend-full-'));
   backend = await startBackend({
     port: 0,
@@ -33,7 +37,7 @@ before(async () => {
 });
 after(async () => {
   await backend?.stop();
-  await rm(dataDir, { recursive: true, force: true });
+  if (dataDir) await rm(dataDir, { recursive: true, force: true });
 });
 
 async function filesLeft() {
@@ -53,7 +57,7 @@ function pdf(bytes) {
   return f;
 }
 
-it('answers 507 to uploads and sends on a full disk and keeps what it had', async () => {
+it('answers 507 to uploads and sends on a full disk and keeps what it had', { skip }, async () => {
   const ann = await person(backend.url, 'ann');
   const { general } = DEMO.channels;
   const before = await ann.post(`/channels/${general}/messages`, {

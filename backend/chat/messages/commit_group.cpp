@@ -2,6 +2,19 @@
 
 namespace banterly::chat::messages {
 
+namespace {
+
+// A transaction command: SQLite keeps it compiled; PostgreSQL runs it as it is.
+void run_command(db::Database& conn, std::string_view sql) {
+  if (conn.dialect() == db::Dialect::Sqlite) {
+    conn.prepare(sql).run();
+  } else {
+    conn.exec(sql);
+  }
+}
+
+}  // namespace
+
 void CommitGroup::run(const Write& write) {
   Job job{&write, nullptr};
   std::unique_lock lock(mutex_);
@@ -36,7 +49,7 @@ void CommitGroup::commit(const std::vector<Job*>& jobs) {
     auto& conn = *lease;
     db::Transaction tx(conn);
     for (auto* job : jobs) {
-      conn.prepare("SAVEPOINT one_write").run();
+      run_command(conn, "SAVEPOINT one_write");
       bool keep = false;
       try {
         keep = (*job->write)(conn);
@@ -44,8 +57,8 @@ void CommitGroup::commit(const std::vector<Job*>& jobs) {
         job->error = std::current_exception();
       }
       // A failed undo leaves the transaction in doubt: then none of its writes is committed.
-      if (!keep) conn.prepare("ROLLBACK TO one_write").run();
-      conn.prepare("RELEASE one_write").run();
+      if (!keep) run_command(conn, "ROLLBACK TO one_write");
+      run_command(conn, "RELEASE one_write");
     }
     tx.commit();
   } catch (...) {

@@ -6,11 +6,10 @@ namespace banterly::chat {
 
 namespace {
 
-// The message calls own their store connection and service for as long as the routes exist.
+// The message calls own their store and service for as long as the routes exist.
 struct MessageCalls {
   explicit MessageCalls(Services& s)
-      : store((s.config.data_dir / "banterly.db").string()),
-        service(s.config, store, s.files, s.publisher) {}
+      : store(s.store.pool()), service(s.config, store, s.files, s.publisher) {}
   messages::MessageStore store;
   messages::MessageService service;
 };
@@ -23,7 +22,7 @@ void register_message_routes(ChatRoutes& routes) {
 }
 
 MessageBackground::MessageBackground(http::Router& router, Services& services)
-    : store_((services.config.data_dir / "banterly.db").string()),
+    : store_(services.store.pool()),
       service_(services.config, store_, services.files, services.publisher),
       // A message scheduled elsewhere is noticed within two seconds; due ones go out on time.
       // A test setting may run the scheduler's clock ahead; it is 0 unless asked for.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backend/db/migrations.hpp"
+#include "backend/db/message_sql.hpp"
 #include "backend/db/read_access.hpp"
 #include "backend/util/crypto.hpp"
 #include "chat/rules/attachment_rules.hpp"
@@ -82,8 +82,7 @@ ScheduledRecord scheduled_row(const Statement& s) {
 
 }  // namespace
 
-MessageStore::MessageStore(const std::string& path)
-    : pool_(path, db::Pool::kDefaultReaders, [](db::Database& conn) { db::migrate(conn); }) {}
+MessageStore::MessageStore(db::Pool& pool) : pool_(pool) {}
 
 std::optional<ChannelFacts> MessageStore::channel(const std::string& channel_id,
                                                   const std::string& user_id) {
@@ -283,7 +282,7 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
     auto r = conn.prepare("SELECT 1 FROM space_member WHERE space_id = ?1 AND user_id = ?2");
     r.bind_all({out.space_id, u});
     if (!r.step()) return rules::bad_request("You can only mention people in this space.");
-    conn.prepare("INSERT OR IGNORE INTO mention (message_id, user_id) VALUES (?1, ?2)")
+    conn.prepare("INSERT INTO mention (message_id, user_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING")
         .bind_all({id, u})
         .run();
     if (u == m.user_id) continue;
@@ -295,24 +294,8 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
     }
   }
 
-  if (m.parent_id) {
-    // The root keeps its reply count, newest reply time and up to three recent repliers.
-    conn.prepare(R"sql(
-      UPDATE message SET
-        reply_count = (SELECT count(*) FROM message r WHERE r.parent_id = ?1),
-        last_reply_at = (SELECT max(created_at) FROM message r WHERE r.parent_id = ?1),
-        recent_reply_user_ids = (SELECT json_group_array(user_id) FROM (
-          SELECT user_id, max(created_at) AS t FROM message r WHERE r.parent_id = ?1
-          GROUP BY user_id ORDER BY t DESC LIMIT 3))
-      WHERE id = ?1)sql")
-        .bind_all({*m.parent_id})
-        .run();
-  }
-  conn.prepare(
-          "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
-          "WHERE id = ?1")
-      .bind_all({m.channel_id, m.created_at})
-      .run();
+  if (m.parent_id) db::update_thread_root(conn, *m.parent_id);
+  db::touch_channel(conn, m.channel_id, m.created_at);
   if (m.emphasis == "banner") {
     conn.prepare("UPDATE channel SET banner_message_id = ?2 WHERE id = ?1")
         .bind_all({m.channel_id, id})
@@ -322,7 +305,8 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
   // Unread counts: top-level messages for every other member, mentions always; a hidden direct
   // conversation comes back with a new message.
   conn.prepare(
-          "UPDATE channel_member SET unread_count = unread_count + (?3 IS NULL), "
+          "UPDATE channel_member SET "
+          "unread_count = unread_count + CASE WHEN CAST(?3 AS TEXT) IS NULL THEN 1 ELSE 0 END, "
           "hidden = CASE WHEN ?4 = 'dm' THEN 0 ELSE hidden END "
           "WHERE channel_id = ?1 AND user_id <> ?2")
       .bind_all({m.channel_id, m.user_id, opt(m.parent_id), kind})
@@ -398,7 +382,7 @@ json MessageStore::edit(const std::string& id, const std::string& body,
       .run();
   conn.prepare("DELETE FROM mention WHERE message_id = ?1").bind_all({id}).run();
   for (const auto& u : mention_ids) {
-    conn.prepare("INSERT OR IGNORE INTO mention (message_id, user_id) VALUES (?1, ?2)")
+    conn.prepare("INSERT INTO mention (message_id, user_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING")
         .bind_all({id, u})
         .run();
   }
@@ -423,7 +407,8 @@ std::vector<std::string> MessageStore::remove(const std::string& id, const std::
     freed += a.integer(2);
   }
   conn.prepare(
-          "UPDATE space SET storage_bytes = max(0, storage_bytes - ?2) WHERE id = "
+          "UPDATE space SET storage_bytes = "
+          "CASE WHEN storage_bytes > ?2 THEN storage_bytes - ?2 ELSE 0 END WHERE id = "
           "(SELECT c.space_id FROM message m JOIN channel c ON c.id = m.channel_id WHERE m.id = "
           "?1)")
       .bind_all({id, freed})
@@ -592,7 +577,9 @@ std::vector<std::string> MessageStore::delete_upload(const std::string& id) {
   if (!s.step()) return {};
   std::vector<std::string> files = {s.text(0)};
   if (!s.is_null(1)) files.push_back(s.text(1));
-  conn.prepare("UPDATE space SET storage_bytes = max(0, storage_bytes - ?2) WHERE id = ?1")
+  conn.prepare(
+          "UPDATE space SET storage_bytes = "
+          "CASE WHEN storage_bytes > ?2 THEN storage_bytes - ?2 ELSE 0 END WHERE id = ?1")
       .bind_all({s.text(3), s.integer(2)})
       .run();
   conn.prepare("DELETE FROM message_attachment WHERE id = ?1").bind_all({id}).run();

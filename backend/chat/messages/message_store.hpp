@@ -69,13 +69,13 @@ struct ScheduledRecord {
   std::vector<std::string> mention_ids;
 };
 
-/// The message, reaction, upload, scheduling and notification tables, on their own connections
-/// to the backend's database (one writer, several readers). Where an operation writes several
-/// rows it does so in one transaction, so a crash leaves either all of it or none.
+/// The message, reaction, upload, scheduling and notification tables, on the store's
+/// connections. Where an operation writes several rows it does so in one transaction, so a crash
+/// leaves either all of it or none.
 class MessageStore {
  public:
-  /// Opens the database at `path` (migrated to the newest schema).
-  explicit MessageStore(const std::string& path);
+  /// Works on the store's connections.
+  explicit MessageStore(db::Pool& pool);
 
   /// The channel as `user_id` stands towards it; none when it does not exist.
   std::optional<ChannelFacts> channel(const std::string& channel_id, const std::string& user_id);
@@ -175,7 +175,7 @@ class MessageStore {
   nlohmann::json attachment_locked(db::Database& conn, const std::string& id);
   rules::Checked<SendOutcome> send_locked(db::Database& conn, const NewMessage& m);
 
-  db::Pool pool_;
+  db::Pool& pool_;
   /// Sends from many request workers are committed together (see CommitGroup).
   CommitGroup sends_{pool_};
 };

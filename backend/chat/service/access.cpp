@@ -109,8 +109,8 @@ bool add_channel_member(db::Database& db, const std::string& channel_id, const s
                         const std::string& at) {
   if (!may_become_member(db, channel_id, user_id)) return false;
   db.prepare(
-        "INSERT OR IGNORE INTO channel_member (channel_id, user_id, joined_at) "
-        "VALUES (?1, ?2, ?3)")
+        "INSERT INTO channel_member (channel_id, user_id, joined_at) "
+        "VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING")
       .bind_all({channel_id, user_id, at})
       .run();
   return db.changes() == 1;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/config.hpp"
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "backend/realtime/publisher.hpp"
 #include "backend/storage/file_store.hpp"
 
@@ -10,7 +10,7 @@ namespace banterly::chat {
 /// What every chat call may use; owned by the server, which outlives the routes.
 struct Services {
   const Config& config;
-  db::SqliteStore& store;
+  db::SqlStore& store;
   storage::FileStore& files;
   realtime::Publisher& publisher;
 };

@@ -54,7 +54,7 @@ void register_account_calls(ChatRoutes& routes) {
       refuse(rules::bad_request("Choose daily or off."));
     }
     return call.write([&](db::Database& db) {
-      db.prepare("INSERT OR IGNORE INTO preference (user_id) VALUES (?1)")
+      db.prepare("INSERT INTO preference (user_id) VALUES (?1) ON CONFLICT DO NOTHING")
           .bind_all({call.caller()})
           .run();
       if (dms) {

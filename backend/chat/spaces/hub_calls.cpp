@@ -204,7 +204,7 @@ void register_hub_calls(ChatRoutes& routes) {
       auto email = accept(rules::check_email(email_text));
       auto s = db.prepare(
           "SELECT u.id, sm.role FROM app_user u JOIN space_member sm ON sm.user_id = u.id "
-          "AND sm.space_id = ?1 WHERE u.email = ?2 COLLATE NOCASE");
+          "AND sm.space_id = ?1 WHERE lower(u.email) = lower(?2)");
       s.bind_all({space_id, email});
       if (s.step()) {
         // Someone already in the space is added to the hub from the list, not invited.

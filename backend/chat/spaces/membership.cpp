@@ -11,8 +11,8 @@ bool join_space(db::Database& db, const std::string& space_id, const std::string
                 const std::string& role) {
   const auto now = format_iso(now_ms());
   db.prepare(
-        "INSERT OR IGNORE INTO space_member (space_id, user_id, role, joined_at) "
-        "VALUES (?1, ?2, ?3, ?4)")
+        "INSERT INTO space_member (space_id, user_id, role, joined_at) "
+        "VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING")
       .bind_all({space_id, user_id, role, now})
       .run();
   if (db.changes() == 0) return false;

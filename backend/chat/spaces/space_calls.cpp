@@ -344,7 +344,7 @@ void register_space_calls(ChatRoutes& routes) {
       auto role = accept(rules::check_invite_role(role_text));
       auto s = db.prepare(
           "SELECT 1 FROM space_member sm JOIN app_user u ON u.id = sm.user_id "
-          "WHERE sm.space_id = ?1 AND u.email = ?2 COLLATE NOCASE");
+          "WHERE sm.space_id = ?1 AND lower(u.email) = lower(?2)");
       s.bind_all({space_id, email});
       if (s.step()) refuse(rules::conflict("They're already in this space."));
       auto space = find_space(db, space_id);

@@ -23,6 +23,9 @@ struct Config {
   std::string host = "127.0.0.1";
   unsigned short port = 54321;
   std::filesystem::path data_dir;
+  /// The PostgreSQL server's address (`postgresql://…`); empty for SQLite in the data folder.
+  /// It may hold a password, so it is never logged.
+  std::string database_url;
   /// Where stored files live; empty means "files" inside the data folder. Every backend process
   /// on one machine serving the same database shares this folder.
   std::filesystem::path files_dir;
@@ -50,6 +53,8 @@ struct Config {
 
   /// The base URL others reach this server at.
   std::string base_url() const;
+  /// Where the store lives: the PostgreSQL address, or the SQLite file in the data folder.
+  std::string database() const;
   /// The folder of stored files (`files_dir`, else "files" in the data folder).
   std::filesystem::path files_root() const {
     return files_dir.empty() ? data_dir / "files" : files_dir;

@@ -11,9 +11,10 @@
 #include <memory>
 #include <thread>
 
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/time.hpp"
+#include "test_database.hpp"
 
 namespace banterly::chat::messages {
 namespace {
@@ -24,16 +25,14 @@ const std::string kSpace = "00000000-0000-4000-8000-000000005001";
 const std::string kChannel = "00000000-0000-4000-8000-000000007001";
 const std::int64_t kStart = *parse_iso("2030-01-01T09:00:00Z");
 
-class MessageStoreTest : public ::testing::Test {
+// On SQLite and, when a server is given, on PostgreSQL.
+class MessageStoreTest : public ::testing::TestWithParam<db::Dialect> {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("message-store-test-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    path = (dir / "banterly.db").string();
-    db = std::make_unique<db::SqliteStore>(path);
+    BANTERLY_SKIP_WITHOUT(GetParam());
+    database.emplace(GetParam(), dir.path());
+    path = database->target();
+    db = std::make_unique<db::SqlStore>(path);
     const std::vector<std::pair<std::string, std::string>> users = {{kAnn, "ann@example.com"},
                                                                     {kBen, "ben@example.com"}};
     for (const auto& [id, email] : users) {
@@ -49,16 +48,16 @@ class MessageStoreTest : public ::testing::Test {
     db->insert_space_member(kSpace, kBen, "member");
     db->insert_channel({kChannel, kSpace, std::nullopt, "public", "general", std::nullopt,
                         std::nullopt, kAnn, format_iso(kStart)});
-    store = std::make_unique<MessageStore>(path);
+    store = std::make_unique<MessageStore>(db->pool());
   }
   void TearDown() override {
     store.reset();
     db.reset();
-    std::filesystem::remove_all(dir);
   }
 
   std::int64_t storage_bytes() {
-    db::Database raw(path);
+    auto raw_owner = db::open_database(path);
+    auto& raw = *raw_owner;
     auto s = raw.prepare("SELECT storage_bytes FROM space WHERE id = ?1");
     s.bind_all({kSpace});
     s.step();
@@ -73,13 +72,14 @@ class MessageStoreTest : public ::testing::Test {
                         std::nullopt,  std::nullopt, std::nullopt, size};
   }
 
-  std::filesystem::path dir;
+  testing_support::TempDir dir{"message-store-test"};
+  std::optional<testing_support::TestDatabase> database;
   std::string path;
-  std::unique_ptr<db::SqliteStore> db;
+  std::unique_ptr<db::SqlStore> db;
   std::unique_ptr<MessageStore> store;
 };
 
-TEST_F(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) {
+TEST_P(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) {
   auto a = upload(1000);
   db::StoredFile thumb{random_uuid(), "image/jpeg", "thumbnail.jpg", 200, format_iso(kStart)};
   db->insert_stored_file(thumb);
@@ -88,7 +88,8 @@ TEST_F(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) 
   EXPECT_EQ(storage_bytes(), 1200);
 
   {
-    db::Database raw(path);
+    auto raw_owner = db::open_database(path);
+    auto& raw = *raw_owner;
     raw.prepare("UPDATE space SET storage_bytes = 524288000 - 10 WHERE id = ?1")
         .bind_all({kSpace})
         .run();
@@ -105,7 +106,7 @@ TEST_F(MessageStoreTest, CountsUploadsAgainstTheSpaceAndGivesBytesBackOnDelete) 
   EXPECT_TRUE(store->delete_upload(a.id).empty());
 }
 
-TEST_F(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
+TEST_P(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
   NewMessage m{kChannel, kAnn, "@Ben Ortiz look", std::nullopt, std::nullopt, "c1",
                {kBen},   {},   format_iso(kStart)};
   auto sent = store->send(m);
@@ -124,7 +125,8 @@ TEST_F(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
                   .empty());  // already digested
 
   {
-    db::Database raw(path);
+    auto raw_owner = db::open_database(path);
+    auto& raw = *raw_owner;
     raw.prepare(
            "INSERT INTO preference (user_id) VALUES (?1) ON CONFLICT (user_id) DO UPDATE "
            "SET email_mentions = 0, digest = 'off'")
@@ -142,7 +144,7 @@ TEST_F(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
 // Sends from many threads at once share transactions: each is still stored once or not at all,
 // a refused one (a mention of an outsider, a reply to a missing thread) leaves nothing behind, and
 // a repeated clientId answers with the one stored message.
-TEST_F(MessageStoreTest, ConcurrentSendsAreEachStoredOnceOrNotAtAll) {
+TEST_P(MessageStoreTest, ConcurrentSendsAreEachStoredOnceOrNotAtAll) {
   constexpr int kThreads = 8, kEach = 40;
   struct Result {
     std::string client_id, message_id;
@@ -175,7 +177,8 @@ TEST_F(MessageStoreTest, ConcurrentSendsAreEachStoredOnceOrNotAtAll) {
 
   std::map<std::string, std::string> stored;  // client id -> message id
   {
-    db::Database raw(path);
+    auto raw_owner = db::open_database(path);
+    auto& raw = *raw_owner;
     auto s = raw.prepare("SELECT client_id, id FROM message WHERE channel_id = ?1");
     s.bind_all({kChannel});
     while (s.step()) ASSERT_TRUE(stored.emplace(s.text(0), s.text(1)).second) << s.text(0);
@@ -199,6 +202,9 @@ TEST_F(MessageStoreTest, ConcurrentSendsAreEachStoredOnceOrNotAtAll) {
   for (const auto& [client_id, n] : created) EXPECT_EQ(n, 1) << client_id;
   EXPECT_EQ(created.size(), stored.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, MessageStoreTest, testing_support::dialects(),
+                         testing_support::dialect_name);
 
 }  // namespace
 }  // namespace banterly::chat::messages

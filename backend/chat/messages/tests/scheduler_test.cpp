@@ -12,11 +12,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "backend/storage/file_store.hpp"
 #include "backend/util/time.hpp"
 #include "chat/messages/message_service.hpp"
 #include "chat/messages/message_store.hpp"
+#include "test_database.hpp"
 
 namespace banterly::chat::messages {
 namespace {
@@ -35,10 +36,11 @@ struct Recorder : realtime::Publisher {
   }
 };
 
-// One running "server": its own store connection, service and scheduler on a shared folder.
+// One running "server": its own store connections, service and scheduler on a shared database.
 struct Instance {
-  Instance(const Config& config, db::SqliteStore& db, std::int64_t& clock)
-      : store((config.data_dir / "banterly.db").string()),
+  Instance(const Config& config, db::SqlStore& db, std::int64_t& clock)
+      : own(config.database()),
+        store(own.pool()),
         files(config, db, "a test secret that is long enough to sign with"),
         service(config, store, files, publisher),
         scheduler([&clock] { return clock; },
@@ -47,6 +49,7 @@ struct Instance {
                     return next ? parse_iso(*next) : std::nullopt;
                   },
                   [this](std::int64_t now) { service.deliver_due(now); }) {}
+  db::SqlStore own;
   MessageStore store;
   storage::FileStore files;
   Recorder publisher;
@@ -54,15 +57,15 @@ struct Instance {
   Scheduler scheduler;
 };
 
-class SchedulerTest : public ::testing::Test {
+// On SQLite and, when a server is given, on PostgreSQL.
+class SchedulerTest : public ::testing::TestWithParam<db::Dialect> {
  protected:
   void SetUp() override {
-    config.data_dir = std::filesystem::temp_directory_path() /
-                      ("scheduler-test-" + std::to_string(::getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(config.data_dir);
-    std::filesystem::create_directories(config.data_dir);
-    db = std::make_unique<db::SqliteStore>((config.data_dir / "banterly.db").string());
+    BANTERLY_SKIP_WITHOUT(GetParam());
+    config.data_dir = dir.path();
+    database.emplace(GetParam(), dir.path());
+    if (GetParam() == db::Dialect::Postgres) config.database_url = database->target();
+    db = std::make_unique<db::SqlStore>(config.database());
     const std::vector<std::pair<std::string, std::string>> users = {{kAnn, "ann@example.com"},
                                                                     {kBen, "ben@example.com"}};
     for (const auto& [id, email] : users) {
@@ -82,10 +85,7 @@ class SchedulerTest : public ::testing::Test {
     db->insert_channel_member(kPrivate, kAnn);
     db->insert_channel_member(kPrivate, kBen);
   }
-  void TearDown() override {
-    db.reset();
-    std::filesystem::remove_all(config.data_dir);
-  }
+  void TearDown() override { db.reset(); }
 
   std::string schedule(Instance& at, const std::string& channel, const std::string& user,
                        const std::string& body, std::int64_t send_at) {
@@ -103,20 +103,22 @@ class SchedulerTest : public ::testing::Test {
   }
 
   std::int64_t messages_in(const std::string& channel) {
-    db::Database raw((config.data_dir / "banterly.db").string());
-    auto s = raw.prepare("SELECT count(*) FROM message WHERE channel_id = ?1");
+    auto raw = db::open_database(config.database());
+    auto s = raw->prepare("SELECT count(*) FROM message WHERE channel_id = ?1");
     s.bind_all({channel});
     s.step();
     return s.integer(0);
   }
 
+  testing_support::TempDir dir{"scheduler-test"};
+  std::optional<testing_support::TestDatabase> database;
   Config config;
-  std::unique_ptr<db::SqliteStore> db;
+  std::unique_ptr<db::SqlStore> db;
   std::int64_t clock = kStart;
   int made = 0;
 };
 
-TEST_F(SchedulerTest, SendsOnceWhenDueThroughTheNormalSendPath) {
+TEST_P(SchedulerTest, SendsOnceWhenDueThroughTheNormalSendPath) {
   Instance server(config, *db, clock);
   schedule(server, kOpen, kAnn, "!! Launch at noon", kStart + 60000);
 
@@ -140,7 +142,7 @@ TEST_F(SchedulerTest, SendsOnceWhenDueThroughTheNormalSendPath) {
   EXPECT_EQ(messages_in(kOpen), 1);
 }
 
-TEST_F(SchedulerTest, SurvivesARestartWithoutLosingOrRepeating) {
+TEST_P(SchedulerTest, SurvivesARestartWithoutLosingOrRepeating) {
   {
     Instance before(config, *db, clock);
     schedule(before, kOpen, kAnn, "first", kStart + 1000);
@@ -159,12 +161,12 @@ TEST_F(SchedulerTest, SurvivesARestartWithoutLosingOrRepeating) {
   EXPECT_EQ(messages_in(kOpen), 2);
 }
 
-TEST_F(SchedulerTest, RecordsWhyAMessageCouldNotGoOut) {
+TEST_P(SchedulerTest, RecordsWhyAMessageCouldNotGoOut) {
   Instance server(config, *db, clock);
   schedule(server, kPrivate, kBen, "are we still on?", kStart + 1000);
   {
-    db::Database raw((config.data_dir / "banterly.db").string());
-    raw.prepare("DELETE FROM channel_member WHERE channel_id = ?1 AND user_id = ?2")
+    auto raw = db::open_database(config.database());
+    raw->prepare("DELETE FROM channel_member WHERE channel_id = ?1 AND user_id = ?2")
         .bind_all({kPrivate, kBen})
         .run();
   }
@@ -178,7 +180,7 @@ TEST_F(SchedulerTest, RecordsWhyAMessageCouldNotGoOut) {
   EXPECT_FALSE(server.scheduler.poll());
 }
 
-TEST_F(SchedulerTest, PollAlwaysRunsPeriodicWorkEvenWithNothingDue) {
+TEST_P(SchedulerTest, PollAlwaysRunsPeriodicWorkEvenWithNothingDue) {
   int runs = 0;
   Scheduler s([this] { return clock; }, [] { return std::optional<std::int64_t>{}; },
               [&runs](std::int64_t) { ++runs; });
@@ -186,6 +188,9 @@ TEST_F(SchedulerTest, PollAlwaysRunsPeriodicWorkEvenWithNothingDue) {
   EXPECT_TRUE(s.poll(true));
   EXPECT_EQ(runs, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, SchedulerTest, testing_support::dialects(),
+                         testing_support::dialect_name);
 
 }  // namespace
 }  // namespace banterly::chat::messages

@@ -6,27 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "chat/messages/message_store.hpp"
 #include "chat/rules/channel_rules.hpp"
+#include "test_database.hpp"
 
 namespace banterly::chat {
 namespace {
-
-class TempDir {
- public:
-  TempDir()
-      : path_(std::filesystem::temp_directory_path() /
-              ("chat-access-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  [[nodiscard]] std::string file(const char* name) const { return (path_ / name).string(); }
-
- private:
-  static inline int counter_ = 0;
-  std::filesystem::path path_;
-};
 
 // One person and one channel in a given standing: role in the space (empty: not in it), the
 // channel's hub (none, public or private) and whether they were added to it, the channel's kind
@@ -47,8 +33,13 @@ std::string describe(const Standing& s) {
 // Builds every standing in one space; each gets its own person, hub and channel.
 class ReadAccess : public testing::Test {
  protected:
+  /// The store these cases run on.
+  virtual db::Dialect dialect() const { return db::Dialect::Sqlite; }
+
   void SetUp() override {
-    store_ = std::make_unique<db::SqliteStore>(dir_.file("t.db"));
+    BANTERLY_SKIP_WITHOUT(dialect());
+    database_.emplace(dialect(), dir_.path());
+    store_ = std::make_unique<db::SqlStore>(database_->target());
     store_->insert_user({"owner", "owner@x.test", {}, {}, {}, "email", {}, {}, {}, "t", "t"});
     store_->insert_space({"s", "S", "forest", std::nullopt, "owner", "t"});
     store_->insert_space_member("s", "owner", "owner");
@@ -80,8 +71,9 @@ class ReadAccess : public testing::Test {
     });
   }
 
-  TempDir dir_;
-  std::unique_ptr<db::SqliteStore> store_;
+  testing_support::TempDir dir_{"chat-access"};
+  std::optional<testing_support::TestDatabase> database_;
+  std::unique_ptr<db::SqlStore> store_;
   int next_ = 0;
 };
 
@@ -95,8 +87,13 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 // to a private channel exactly when they may become its member, and has a notification there.
 // Regression test for #13: the message calls' own copies let a member of a private channel read
 // it without seeing its hub, and a mention added people who can't see the hub.
-TEST_F(ReadAccess, EveryQueryAgreesWithTheRulesInEveryStanding) {
-  messages::MessageStore messages(dir_.file("t.db"));
+class EveryStore : public ReadAccess, public testing::WithParamInterface<db::Dialect> {
+ protected:
+  db::Dialect dialect() const override { return GetParam(); }
+};
+
+TEST_P(EveryStore, EveryQueryAgreesWithTheRulesInEveryStanding) {
+  messages::MessageStore messages(store_->pool());
   struct Case {
     Standing standing;
     std::string user, channel;
@@ -131,7 +128,8 @@ TEST_F(ReadAccess, EveryQueryAgreesWithTheRulesInEveryStanding) {
   }
   // Every person gets a notification of their channel, whether or not the send made one.
   {
-    db::Database raw(dir_.file("t.db"));
+    auto raw_owner = db::open_database(database_->target());
+    auto& raw = *raw_owner;
     for (const auto& c : cases) {
       raw.prepare(
              "INSERT INTO notification (id, user_id, kind, space_id, channel_id, message_id, "
@@ -185,6 +183,9 @@ TEST_F(ReadAccess, EveryQueryAgreesWithTheRulesInEveryStanding) {
     EXPECT_EQ(contains(digested, user + "@x.test"), reads) << "digest";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, EveryStore, testing_support::dialects(),
+                         testing_support::dialect_name);
 
 struct Expectation {
   Standing standing;

@@ -1,20 +1,24 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "backend/db/database.hpp"
 
 namespace banterly::db {
 
-/// Connections to one database file: one writer, taken by one thread at a time (SQLite writes
-/// one transaction at a time anyway, and waiting on our own lock is cheaper than SQLite's
-/// sleeping busy handler), and several readers, which WAL lets run beside the writer and each
-/// other. Each connection keeps its own prepared statements.
+/// Connections to the backend's database, handed out one request at a time.
+///
+/// SQLite: one writer, taken by one thread at a time (SQLite writes one transaction at a time
+/// anyway, and waiting on our own lock is cheaper than SQLite's sleeping busy handler), and
+/// several readers, which WAL lets run beside the writer and each other.
+/// PostgreSQL: connections that both read and write (the server orders the writes; see
+/// `Database::begin_write`), one per request worker and one for background work.
+/// Each connection keeps its own prepared statements.
 class Pool {
  public:
   /// A connection held until the lease ends.
@@ -40,50 +44,28 @@ class Pool {
     bool writer_;
   };
 
-  /// Opens the writer (creating the file when needed) and `readers` reader connections.
-  /// `prepare` runs on the writer first (migrations), before the readers open.
-  template <class Prepare>
-  Pool(const std::string& path, std::size_t readers, Prepare&& prepare)
-      : writer_(std::make_unique<Database>(path)) {
-    prepare(*writer_);
-    for (std::size_t i = 0; i < readers; ++i) {
-      readers_.push_back(std::make_unique<Database>(path));
-      idle_.push_back(readers_.back().get());
-    }
-  }
+  /// Opens the database at `target` (a SQLite file, created when needed, or a `postgresql://`
+  /// address; see `open_database`) with `readers` connections besides the first. `prepare`
+  /// runs on the first connection (migrations) before the others open.
+  Pool(const std::string& target, std::size_t readers,
+       const std::function<void(Database&)>& prepare);
 
-  /// The writer connection, for anything that changes the database.
-  Lease writer() {
-    write_mutex_.lock();
-    return Lease(this, writer_.get(), true);
-  }
+  /// A connection for anything that changes the database.
+  Lease writer();
+  /// A connection for reading (waits while all are busy).
+  Lease reader();
 
-  /// A reader connection (waits while all are busy).
-  Lease reader() {
-    if (readers_.empty()) return writer();
-    std::unique_lock lock(read_mutex_);
-    read_free_.wait(lock, [&] { return !idle_.empty(); });
-    auto* db = idle_.back();
-    idle_.pop_back();
-    return Lease(this, db, false);
-  }
+  /// The SQL the database speaks.
+  [[nodiscard]] Dialect dialect() const { return dialect_; }
 
   /// Readers to open by default: enough for every request worker to read at once.
   static constexpr std::size_t kDefaultReaders = 8;
 
  private:
-  void give_back(Database* db, bool writer) {
-    if (writer) {
-      write_mutex_.unlock();
-      return;
-    }
-    {
-      std::lock_guard lock(read_mutex_);
-      idle_.push_back(db);
-    }
-    read_free_.notify_one();
-  }
+  void give_back(Database* db, bool writer);
 
+  Dialect dialect_;
+  /// SQLite's writer; none on PostgreSQL, where every connection writes.
   std::unique_ptr<Database> writer_;
   std::mutex write_mutex_;
   std::vector<std::unique_ptr<Database>> readers_;

@@ -10,15 +10,21 @@
 
 namespace banterly::db {
 
-/// Builds the full-text query for the words and "quoted phrases" of a search text: every term
-/// must match, unquoted words also match as prefixes. Empty when the text has no searchable term.
+/// Builds SQLite's full-text query (FTS5) for the words and "quoted phrases" of a search text:
+/// every term must match, unquoted words also match as prefixes. Empty when the text has no
+/// searchable term.
 std::string fts_query(std::string_view text);
 
-/// The Store on one SQLite file: one writer connection and a few readers (see Pool).
-class SqliteStore final : public Store {
+/// The same query for PostgreSQL's `to_tsquery`: each term a phrase of its words (split where
+/// the stored text is split, at ASCII marks), the last word of an unquoted term a prefix.
+std::string tsquery_text(std::string_view text);
+
+/// The Store on the backend's database: a SQLite file or a PostgreSQL server (see Pool).
+class SqlStore final : public Store {
  public:
-  /// Opens (creating when needed) and migrates the database at `path`.
-  explicit SqliteStore(const std::string& path);
+  /// Opens (creating a SQLite file when needed) and migrates the database at `target`: a
+  /// `postgresql://` address or a file path.
+  explicit SqlStore(const std::string& target);
 
   std::optional<UserRecord> find_user_by_email(const std::string& email) override;
   std::optional<UserRecord> find_user(const std::string& id) override;
@@ -72,6 +78,11 @@ class SqliteStore final : public Store {
   void insert_invite(const InviteRecord& invite) override;
 
   bool empty() override;
+
+  /// The connections, for a service that keeps its own queries.
+  Pool& pool() { return pool_; }
+  /// The SQL the database speaks.
+  [[nodiscard]] Dialect dialect() const { return pool_.dialect(); }
 
   /// Runs `work(db)` on a reader connection, for a service that keeps its own queries (the chat
   /// service). `work` must not call other methods of this store.

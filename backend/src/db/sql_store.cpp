@@ -1,11 +1,13 @@
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 
 #include <charconv>
 #include <map>
 
+#include "backend/db/message_sql.hpp"
 #include "backend/db/migrations.hpp"
 #include "backend/db/read_access.hpp"
 #include "backend/util/crypto.hpp"
+#include "backend/util/json.hpp"
 #include "backend/util/time.hpp"
 
 namespace banterly::db {
@@ -88,6 +90,9 @@ struct SqlBuilder {
 };
 
 Result<Value> typed_value(const Column& col, const std::string& text) {
+  // No stored text holds such bytes, and PostgreSQL refuses them outright: the same answer on
+  // both stores.
+  if (!is_clean_text(text)) return Error{"invalid byte sequence for encoding \"UTF8\""};
   if (col.type != ColumnType::Integer) return Value{text};
   std::int64_t n = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -116,9 +121,10 @@ Result<std::string> condition_sql(const rest::Condition& c, SqlBuilder& b) {
         expr += (i ? "," : "") + b.placeholder(*v);
       }
       expr += ")";
-      if (f.values.empty()) expr = "0";
+      if (f.values.empty()) expr = "1 = 0";
     } else if (f.op == "like" || f.op == "ilike") {
       std::string pattern = f.values.at(0);
+      if (!is_clean_text(pattern)) return Error{"invalid byte sequence for encoding \"UTF8\""};
       for (char& ch : pattern) {
         if (ch == '*') ch = '%';
       }
@@ -133,7 +139,7 @@ Result<std::string> condition_sql(const rest::Condition& c, SqlBuilder& b) {
     }
     return f.negated ? "NOT (" + expr + ")" : "(" + expr + ")";
   }
-  if (c.children.empty()) return std::string("1");
+  if (c.children.empty()) return std::string("1 = 1");
   std::string out = "(";
   for (std::size_t i = 0; i < c.children.size(); ++i) {
     auto part = condition_sql(c.children[i], b);
@@ -235,25 +241,71 @@ std::string fts_query(std::string_view text) {
   return out;
 }
 
-SqliteStore::SqliteStore(const std::string& path)
-    : pool_(path, Pool::kDefaultReaders, [](Database& db) { migrate(db); }) {}
+std::string tsquery_text(std::string_view text) {
+  std::string out;
+  auto add_term = [&](std::string_view term, bool prefix) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < term.size()) {
+      while (i < term.size() && !is_search_char(static_cast<unsigned char>(term[i]))) ++i;
+      std::size_t end = i;
+      while (end < term.size() && is_search_char(static_cast<unsigned char>(term[end]))) ++end;
+      if (end > i) words.push_back(term.substr(i, end - i));
+      i = end;
+    }
+    if (words.empty()) return;
+    // Words hold no quotes or backslashes (those split words), so quoting them is enough.
+    std::string phrase;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      phrase += (w ? " <-> '" : "'") + std::string(words[w]) + "'";
+    }
+    if (prefix) phrase += ":*";
+    out += (out.empty() ? "(" : " & (") + phrase + ")";
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      auto end = text.find('"', i + 1);
+      if (end == std::string_view::npos) end = text.size();
+      add_term(text.substr(i + 1, end - i - 1), false);
+      i = end + 1;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+           text[end] != '\r' && text[end] != '"') {
+      ++end;
+    }
+    add_term(text.substr(i, end - i), true);
+    i = end;
+  }
+  return out;
+}
 
-std::int64_t SqliteStore::access_version() {
+SqlStore::SqlStore(const std::string& target)
+    : pool_(target, Pool::kDefaultReaders, [](Database& db) { migrate(db); }) {}
+
+std::int64_t SqlStore::access_version() {
   auto db = pool_.reader();
   auto s = db->prepare("SELECT n FROM access_version");
   return s.step() ? s.integer(0) : 0;
 }
 
-std::optional<UserRecord> SqliteStore::find_user_by_email(const std::string& email) {
+std::optional<UserRecord> SqlStore::find_user_by_email(const std::string& email) {
   auto db = pool_.reader();
   auto s = db->prepare("SELECT " + std::string(kUserColumns) +
-                       " FROM app_user WHERE email = ?1 COLLATE NOCASE");
+                       " FROM app_user WHERE lower(email) = lower(?1)");
   s.bind_all({email});
   if (!s.step()) return std::nullopt;
   return read_user(s);
 }
 
-std::optional<UserRecord> SqliteStore::find_user(const std::string& id) {
+std::optional<UserRecord> SqlStore::find_user(const std::string& id) {
   auto db = pool_.reader();
   auto s = db->prepare("SELECT " + std::string(kUserColumns) + " FROM app_user WHERE id = ?1");
   s.bind_all({id});
@@ -261,7 +313,7 @@ std::optional<UserRecord> SqliteStore::find_user(const std::string& id) {
   return read_user(s);
 }
 
-void SqliteStore::insert_user(const UserRecord& u) {
+void SqlStore::insert_user(const UserRecord& u) {
   auto db = pool_.writer();
   db->prepare("INSERT INTO app_user (" + std::string(kUserColumns) +
               ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
@@ -271,14 +323,14 @@ void SqliteStore::insert_user(const UserRecord& u) {
       .run();
 }
 
-void SqliteStore::update_user_sign_in(const std::string& user_id, const std::string& at) {
+void SqlStore::update_user_sign_in(const std::string& user_id, const std::string& at) {
   auto db = pool_.writer();
   db->prepare("UPDATE app_user SET last_sign_in_at = ?2, updated_at = ?2 WHERE id = ?1")
       .bind_all({user_id, at})
       .run();
 }
 
-void SqliteStore::confirm_user(const std::string& user_id, const std::string& at) {
+void SqlStore::confirm_user(const std::string& user_id, const std::string& at) {
   auto db = pool_.writer();
   db->prepare(
         "UPDATE app_user SET email_confirmed_at = coalesce(email_confirmed_at, ?2), "
@@ -287,15 +339,15 @@ void SqliteStore::confirm_user(const std::string& user_id, const std::string& at
       .run();
 }
 
-void SqliteStore::set_password(const std::string& user_id, const std::string& password_hash,
-                               const std::string& at) {
+void SqlStore::set_password(const std::string& user_id, const std::string& password_hash,
+                            const std::string& at) {
   auto db = pool_.writer();
   db->prepare("UPDATE app_user SET password_hash = ?2, updated_at = ?3 WHERE id = ?1")
       .bind_all({user_id, password_hash, at})
       .run();
 }
 
-std::string SqliteStore::create_session(const std::string& user_id, const std::string& method) {
+std::string SqlStore::create_session(const std::string& user_id, const std::string& method) {
   auto db = pool_.writer();
   auto id = random_uuid();
   db->prepare("INSERT INTO auth_session (id, user_id, method, created_at) VALUES (?1, ?2, ?3, ?4)")
@@ -304,7 +356,7 @@ std::string SqliteStore::create_session(const std::string& user_id, const std::s
   return id;
 }
 
-bool SqliteStore::session_active(const std::string& session_id, const std::string& user_id) {
+bool SqlStore::session_active(const std::string& session_id, const std::string& user_id) {
   auto db = pool_.reader();
   auto s =
       db->prepare("SELECT 1 FROM auth_session WHERE id = ?1 AND user_id = ?2 AND ended_at IS NULL");
@@ -312,8 +364,8 @@ bool SqliteStore::session_active(const std::string& session_id, const std::strin
   return s.step();
 }
 
-void SqliteStore::end_sessions(const std::string& user_id, const std::string& session_id,
-                               SignOutScope scope) {
+void SqlStore::end_sessions(const std::string& user_id, const std::string& session_id,
+                            SignOutScope scope) {
   auto db = pool_.writer();
   std::string where = scope == SignOutScope::Global  ? "user_id = ?1"
                       : scope == SignOutScope::Local ? "user_id = ?1 AND id = ?2"
@@ -336,8 +388,8 @@ void SqliteStore::end_sessions(const std::string& user_id, const std::string& se
   tx.commit();
 }
 
-void SqliteStore::insert_refresh_token(const std::string& token_hash, const std::string& session_id,
-                                       const std::optional<std::string>& parent_hash) {
+void SqlStore::insert_refresh_token(const std::string& token_hash, const std::string& session_id,
+                                    const std::optional<std::string>& parent_hash) {
   auto db = pool_.writer();
   db->prepare(
         "INSERT INTO refresh_token (token_hash, session_id, parent_hash, created_at) "
@@ -346,7 +398,7 @@ void SqliteStore::insert_refresh_token(const std::string& token_hash, const std:
       .run();
 }
 
-std::optional<RefreshTokenRecord> SqliteStore::find_refresh_token(const std::string& token_hash) {
+std::optional<RefreshTokenRecord> SqlStore::find_refresh_token(const std::string& token_hash) {
   auto db = pool_.reader();
   auto s = db->prepare(
       "SELECT r.session_id, s.user_id, r.revoked, s.ended_at IS NOT NULL FROM refresh_token r "
@@ -356,7 +408,7 @@ std::optional<RefreshTokenRecord> SqliteStore::find_refresh_token(const std::str
   return RefreshTokenRecord{s.text(0), s.text(1), s.integer(2) != 0, s.integer(3) != 0};
 }
 
-bool SqliteStore::revoke_refresh_token(const std::string& token_hash) {
+bool SqlStore::revoke_refresh_token(const std::string& token_hash) {
   auto db = pool_.writer();
   db->prepare("UPDATE refresh_token SET revoked = 1 WHERE token_hash = ?1 AND revoked = 0")
       .bind_all({token_hash})
@@ -364,7 +416,7 @@ bool SqliteStore::revoke_refresh_token(const std::string& token_hash) {
   return db->changes() == 1;
 }
 
-void SqliteStore::insert_flow(const FlowState& f) {
+void SqlStore::insert_flow(const FlowState& f) {
   auto db = pool_.writer();
   db->prepare("INSERT INTO flow_state (" + std::string(kFlowColumns) +
               ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
@@ -373,7 +425,7 @@ void SqliteStore::insert_flow(const FlowState& f) {
       .run();
 }
 
-std::optional<FlowState> SqliteStore::find_flow(const std::string& id) {
+std::optional<FlowState> SqlStore::find_flow(const std::string& id) {
   auto db = pool_.reader();
   auto s = db->prepare("SELECT " + std::string(kFlowColumns) + " FROM flow_state WHERE id = ?1");
   s.bind_all({id});
@@ -381,15 +433,15 @@ std::optional<FlowState> SqliteStore::find_flow(const std::string& id) {
   return read_flow(s);
 }
 
-void SqliteStore::complete_flow(const std::string& id, const std::string& user_id,
-                                const std::string& code_hash) {
+void SqlStore::complete_flow(const std::string& id, const std::string& user_id,
+                             const std::string& code_hash) {
   auto db = pool_.writer();
   db->prepare("UPDATE flow_state SET user_id = ?2, auth_code_hash = ?3 WHERE id = ?1")
       .bind_all({id, user_id, code_hash})
       .run();
 }
 
-std::optional<FlowState> SqliteStore::take_flow_by_code(const std::string& code_hash) {
+std::optional<FlowState> SqlStore::take_flow_by_code(const std::string& code_hash) {
   auto db = pool_.writer();
   Transaction tx(*db);
   auto s = db->prepare("SELECT " + std::string(kFlowColumns) +
@@ -404,8 +456,8 @@ std::optional<FlowState> SqliteStore::take_flow_by_code(const std::string& code_
   return flow;
 }
 
-void SqliteStore::insert_one_time_token(const std::string& token_hash, const std::string& user_id,
-                                        const std::string& kind) {
+void SqlStore::insert_one_time_token(const std::string& token_hash, const std::string& user_id,
+                                     const std::string& kind) {
   auto db = pool_.writer();
   db->prepare(
         "INSERT INTO one_time_token (token_hash, user_id, kind, created_at) "
@@ -414,9 +466,9 @@ void SqliteStore::insert_one_time_token(const std::string& token_hash, const std
       .run();
 }
 
-std::optional<std::string> SqliteStore::take_one_time_token(const std::string& token_hash,
-                                                            const std::string& kind,
-                                                            const std::string& not_before) {
+std::optional<std::string> SqlStore::take_one_time_token(const std::string& token_hash,
+                                                         const std::string& kind,
+                                                         const std::string& not_before) {
   auto db = pool_.writer();
   Transaction tx(*db);
   auto s = db->prepare(
@@ -432,21 +484,21 @@ std::optional<std::string> SqliteStore::take_one_time_token(const std::string& t
   return user;
 }
 
-bool SqliteStore::can_read_channel(const std::string& user_id, const std::string& channel_id) {
+bool SqlStore::can_read_channel(const std::string& user_id, const std::string& channel_id) {
   auto db = pool_.reader();
   auto s = db->prepare("SELECT 1 WHERE ?2 IN (" + readable_channels_sql() + ")");
   s.bind_all({user_id, channel_id});
   return s.step();
 }
 
-bool SqliteStore::is_space_member(const std::string& user_id, const std::string& space_id) {
+bool SqlStore::is_space_member(const std::string& user_id, const std::string& space_id) {
   auto db = pool_.reader();
   auto s = db->prepare("SELECT 1 FROM space_member WHERE user_id = ?1 AND space_id = ?2");
   s.bind_all({user_id, space_id});
   return s.step();
 }
 
-Result<json> SqliteStore::read_messages(const rest::TableQuery& q, const std::string& user_id) {
+Result<json> SqlStore::read_messages(const rest::TableQuery& q, const std::string& user_id) {
   // Check every name against the known columns before any SQL is formed.
   std::vector<const Column*> columns;
   if (q.columns.empty()) {
@@ -524,14 +576,19 @@ Result<json> SqliteStore::read_messages(const rest::TableQuery& q, const std::st
   if (rows.empty() || embeds.empty()) return rows;
 
   std::map<std::string, std::size_t> index;
-  for (std::size_t i = 0; i < ids.size(); ++i) index[ids[i].get<std::string>()] = i;
+  std::vector<Value> id_values;
+  std::string id_list;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    index[ids[i].get<std::string>()] = i;
+    id_values.emplace_back(ids[i].get<std::string>());
+    id_list += (i ? ", ?" : "?") + std::to_string(i + 1);
+  }
   for (const auto& e : embeds) {
     std::string sql = "SELECT message_id";
     for (const auto* c : e.columns) sql += std::string(", ") + c->name;
-    sql += " FROM " + e.table +
-           " WHERE message_id IN (SELECT value FROM json_each(?1)) ORDER BY created_at, rowid";
+    sql += " FROM " + e.table + " WHERE message_id IN (" + id_list + ") ORDER BY created_at, rowid";
     auto es = db->prepare(sql);
-    es.bind_all({ids.dump()});
+    es.bind_all(id_values);
     while (es.step()) {
       json item = json::object();
       for (std::size_t i = 0; i < e.columns.size(); ++i) {
@@ -543,28 +600,70 @@ Result<json> SqliteStore::read_messages(const rest::TableQuery& q, const std::st
   return rows;
 }
 
-json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_id) {
-  json out = json::array();
-  auto match = fts_query(a.query);
-  if (match.empty()) return out;
-  std::string sql =
-      "SELECT m.id, m.channel_id, c.name, m.parent_id, m.user_id, u.full_name, m.created_at, "
-      "m.rowid, m.body FROM message m JOIN channel c ON c.id = m.channel_id "
-      "JOIN app_user u ON u.id = m.user_id "
-      "WHERE c.space_id = ?2 AND m.deleted_at IS NULL AND m.channel_id IN (" +
-      readable_channels_sql() +
-      ") AND (m.rowid IN (SELECT rowid FROM message_fts WHERE message_fts MATCH ?3) "
-      "  OR EXISTS (SELECT 1 FROM message_attachment a WHERE a.message_id = m.id AND a.rowid IN "
-      "    (SELECT rowid FROM attachment_fts WHERE attachment_fts MATCH ?3))) "
+namespace {
+
+// Where the dialects differ: the full-text match of bodies and file names, and the highlight.
+// Both mark each match with U+E000 and U+E001, which no typed text holds.
+struct SearchSql {
+  std::string match;  ///< the full-text query text
+  std::string hits;   ///< the matching messages; ?3 is the query, ?11 highlight options
+  std::string files;  ///< the matching file names of message ?2; ?1 is the query
+};
+
+SearchSql search_sql(Dialect dialect, std::string_view query) {
+  const std::string filters =
       "AND (?4 IS NULL OR m.channel_id = ?4) AND (?5 IS NULL OR m.user_id = ?5) "
       "AND (?6 IS NULL OR m.created_at >= ?6) AND (?7 IS NULL OR m.created_at < ?7) "
       "AND (?8 IS NULL OR m.created_at < ?8 OR (m.created_at = ?8 AND m.id < ?9)) "
       "ORDER BY m.created_at DESC, m.id DESC LIMIT ?10";
+  const std::string from =
+      "FROM message m JOIN channel c ON c.id = m.channel_id JOIN app_user u ON u.id = m.user_id "
+      "WHERE c.space_id = ?2 AND m.deleted_at IS NULL AND m.channel_id IN (" +
+      readable_channels_sql() + ") ";
+  if (dialect == Dialect::Sqlite) {
+    return {fts_query(query),
+            "SELECT m.id, m.channel_id, c.name, m.parent_id, m.user_id, u.full_name, m.created_at, "
+            "(SELECT highlight(message_fts, 0, char(57344), char(57345)) FROM message_fts "
+            "WHERE message_fts MATCH ?3 AND rowid = m.rowid), m.body " +
+                from +
+                "AND (m.rowid IN (SELECT rowid FROM message_fts WHERE message_fts MATCH ?3) "
+                "  OR EXISTS (SELECT 1 FROM message_attachment a WHERE a.message_id = m.id AND "
+                "a.rowid IN (SELECT rowid FROM attachment_fts WHERE attachment_fts MATCH ?3))) " +
+                filters,
+            "SELECT a.filename FROM message_attachment a WHERE a.message_id = ?2 AND a.rowid IN "
+            "(SELECT rowid FROM attachment_fts WHERE attachment_fts MATCH ?1) "
+            "ORDER BY a.created_at, a.rowid"};
+  }
+  return {tsquery_text(query),
+          "SELECT m.id, m.channel_id, c.name, m.parent_id, m.user_id, u.full_name, m.created_at, "
+          "CASE WHEN m.search_words @@ to_tsquery('banterly_search', ?3) THEN "
+          "ts_headline('banterly_search', m.body, to_tsquery('banterly_search', ?3), ?11) END, "
+          "m.body " +
+              from +
+              "AND (m.search_words @@ to_tsquery('banterly_search', ?3) "
+              "  OR EXISTS (SELECT 1 FROM message_attachment a WHERE a.message_id = m.id AND "
+              "a.search_words @@ to_tsquery('banterly_search', ?3))) " +
+              filters,
+          "SELECT a.filename FROM message_attachment a WHERE a.message_id = ?2 "
+          "AND a.search_words @@ to_tsquery('banterly_search', ?1) "
+          "ORDER BY a.created_at, a.rowid"};
+}
+
+}  // namespace
+
+json SqlStore::search_messages(const SearchArgs& a, const std::string& user_id) {
+  json out = json::array();
+  auto sql = search_sql(pool_.dialect(), a.query);
+  if (sql.match.empty()) return out;
   auto db = pool_.reader();
-  auto s = db->prepare(sql);
-  s.bind_all({user_id, a.space_id, match, opt(a.conversation_id), opt(a.sender_id), opt(a.after),
-              opt(a.before), a.cursor ? Value{a.cursor->first} : Value{nullptr},
+  auto s = db->prepare(sql.hits);
+  s.bind_all({user_id, a.space_id, sql.match, opt(a.conversation_id), opt(a.sender_id),
+              opt(a.after), opt(a.before), a.cursor ? Value{a.cursor->first} : Value{nullptr},
               a.cursor ? Value{a.cursor->second} : Value{nullptr}, std::int64_t{a.limit}});
+  if (pool_.dialect() == Dialect::Postgres) {
+    s.bind(11,
+           std::string("StartSel=\"\xee\x80\x80\", StopSel=\"\xee\x80\x81\", HighlightAll=true"));
+  }
   while (s.step()) {
     json row;
     row["id"] = s.text(0);
@@ -574,16 +673,10 @@ json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_i
     row["user_id"] = s.text(4);
     row["sender_name"] = s.is_null(5) ? json(nullptr) : json(s.text(5));
     row["created_at"] = s.text(6);
-    auto hl = db->prepare(
-        "SELECT highlight(message_fts, 0, char(57344), char(57345)) FROM message_fts "
-        "WHERE message_fts MATCH ?1 AND rowid = ?2");
-    hl.bind_all({match, s.integer(7)});
-    row["highlighted"] = hl.step() ? hl.text(0) : s.text(8);
-    auto files = db->prepare(
-        "SELECT a.filename FROM message_attachment a WHERE a.message_id = ?2 AND a.rowid IN "
-        "(SELECT rowid FROM attachment_fts WHERE attachment_fts MATCH ?1) "
-        "ORDER BY a.created_at, a.rowid");
-    files.bind_all({match, s.text(0)});
+    // A hit on a file name alone shows the body as it is.
+    row["highlighted"] = s.is_null(7) ? s.text(8) : s.text(7);
+    auto files = db->prepare(sql.files);
+    files.bind_all({sql.match, s.text(0)});
     row["matched_files"] = json::array();
     while (files.step()) row["matched_files"].push_back(files.text(0));
     row["next_cursor"] = base64url_encode(json::array({s.text(6), s.text(0)}).dump());
@@ -592,7 +685,7 @@ json SqliteStore::search_messages(const SearchArgs& a, const std::string& user_i
   return out;
 }
 
-void SqliteStore::insert_stored_file(const StoredFile& f) {
+void SqlStore::insert_stored_file(const StoredFile& f) {
   auto db = pool_.writer();
   db->prepare(
         "INSERT INTO stored_file (id, content_type, filename, size, created_at) "
@@ -601,7 +694,7 @@ void SqliteStore::insert_stored_file(const StoredFile& f) {
       .run();
 }
 
-std::optional<StoredFile> SqliteStore::find_stored_file(const std::string& id) {
+std::optional<StoredFile> SqlStore::find_stored_file(const std::string& id) {
   auto db = pool_.reader();
   auto s = db->prepare(
       "SELECT id, content_type, filename, size, created_at FROM stored_file WHERE id = ?1");
@@ -610,7 +703,7 @@ std::optional<StoredFile> SqliteStore::find_stored_file(const std::string& id) {
   return StoredFile{s.text(0), s.text(1), s.text(2), s.integer(3), s.text(4)};
 }
 
-void SqliteStore::insert_space(const SpaceRecord& sp) {
+void SqlStore::insert_space(const SpaceRecord& sp) {
   auto db = pool_.writer();
   db->prepare(
         "INSERT INTO space (id, name, color, invite_code, created_by, created_at) "
@@ -619,8 +712,8 @@ void SqliteStore::insert_space(const SpaceRecord& sp) {
       .run();
 }
 
-void SqliteStore::insert_space_member(const std::string& space_id, const std::string& user_id,
-                                      const std::string& role) {
+void SqlStore::insert_space_member(const std::string& space_id, const std::string& user_id,
+                                   const std::string& role) {
   auto db = pool_.writer();
   db->prepare(
         "INSERT INTO space_member (space_id, user_id, role, joined_at) VALUES (?1, ?2, ?3, ?4)")
@@ -628,7 +721,7 @@ void SqliteStore::insert_space_member(const std::string& space_id, const std::st
       .run();
 }
 
-void SqliteStore::insert_hub(const HubRecord& h) {
+void SqlStore::insert_hub(const HubRecord& h) {
   auto db = pool_.writer();
   db->prepare(
         "INSERT INTO hub (id, space_id, name, visibility, description, created_by, created_at) "
@@ -638,14 +731,14 @@ void SqliteStore::insert_hub(const HubRecord& h) {
       .run();
 }
 
-void SqliteStore::insert_hub_member(const std::string& hub_id, const std::string& user_id) {
+void SqlStore::insert_hub_member(const std::string& hub_id, const std::string& user_id) {
   auto db = pool_.writer();
   db->prepare("INSERT INTO hub_member (hub_id, user_id, added_at) VALUES (?1, ?2, ?3)")
       .bind_all({hub_id, user_id, format_iso(now_ms())})
       .run();
 }
 
-void SqliteStore::insert_channel(const ChannelRecord& c) {
+void SqlStore::insert_channel(const ChannelRecord& c) {
   auto db = pool_.writer();
   db->prepare(
         "INSERT INTO channel (id, space_id, hub_id, kind, name, topic, dm_key, created_by, "
@@ -655,14 +748,14 @@ void SqliteStore::insert_channel(const ChannelRecord& c) {
       .run();
 }
 
-void SqliteStore::insert_channel_member(const std::string& channel_id, const std::string& user_id) {
+void SqlStore::insert_channel_member(const std::string& channel_id, const std::string& user_id) {
   auto db = pool_.writer();
   db->prepare("INSERT INTO channel_member (channel_id, user_id, joined_at) VALUES (?1, ?2, ?3)")
       .bind_all({channel_id, user_id, format_iso(now_ms())})
       .run();
 }
 
-void SqliteStore::insert_message(const MessageRecord& m) {
+void SqlStore::insert_message(const MessageRecord& m) {
   auto db = pool_.writer();
   Transaction tx(*db);
   db->prepare(
@@ -671,39 +764,22 @@ void SqliteStore::insert_message(const MessageRecord& m) {
       .bind_all({m.id, m.channel_id, m.user_id, m.body, opt(m.emphasis), opt(m.parent_id),
                  m.created_at, opt(m.client_id)})
       .run();
-  if (m.parent_id) {
-    // The root keeps its reply count, the newest reply time and up to three recent repliers,
-    // newest first.
-    db->prepare(R"sql(
-      UPDATE message SET
-        reply_count = (SELECT count(*) FROM message r WHERE r.parent_id = ?1),
-        last_reply_at = (SELECT max(created_at) FROM message r WHERE r.parent_id = ?1),
-        recent_reply_user_ids = (SELECT json_group_array(user_id) FROM (
-          SELECT user_id, max(created_at) AS t FROM message r WHERE r.parent_id = ?1
-          GROUP BY user_id ORDER BY t DESC LIMIT 3))
-      WHERE id = ?1)sql")
-        .bind_all({*m.parent_id})
-        .run();
-  }
-  db->prepare(
-        "UPDATE channel SET last_message_at = max(coalesce(last_message_at, ''), ?2) "
-        "WHERE id = ?1")
-      .bind_all({m.channel_id, m.created_at})
-      .run();
+  if (m.parent_id) update_thread_root(*db, *m.parent_id);
+  touch_channel(*db, m.channel_id, m.created_at);
   tx.commit();
 }
 
-void SqliteStore::insert_reaction(const std::string& message_id, const std::string& user_id,
-                                  const std::string& emoji) {
+void SqlStore::insert_reaction(const std::string& message_id, const std::string& user_id,
+                               const std::string& emoji) {
   auto db = pool_.writer();
   db->prepare(
-        "INSERT OR IGNORE INTO message_reaction (message_id, user_id, emoji, created_at) "
-        "VALUES (?1, ?2, ?3, ?4)")
+        "INSERT INTO message_reaction (message_id, user_id, emoji, created_at) "
+        "VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING")
       .bind_all({message_id, user_id, emoji, format_iso(now_ms())})
       .run();
 }
 
-void SqliteStore::insert_attachment(const AttachmentRecord& a) {
+void SqlStore::insert_attachment(const AttachmentRecord& a) {
   auto db = pool_.writer();
   Transaction tx(*db);
   // The space's storage count is what its settings show and what uploads are checked against.
@@ -726,7 +802,7 @@ void SqliteStore::insert_attachment(const AttachmentRecord& a) {
   tx.commit();
 }
 
-void SqliteStore::insert_invite(const InviteRecord& i) {
+void SqlStore::insert_invite(const InviteRecord& i) {
   auto db = pool_.writer();
   db->prepare(
         "INSERT INTO invite (id, space_id, email, role, token_hash, created_by, created_at, "
@@ -736,7 +812,7 @@ void SqliteStore::insert_invite(const InviteRecord& i) {
       .run();
 }
 
-bool SqliteStore::empty() {
+bool SqlStore::empty() {
   auto db = pool_.reader();
   auto s = db->prepare("SELECT count(*) FROM app_user");
   s.step();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "backend/db/database.hpp"
+
+namespace banterly::db {
+
+// Statements that both the store (the seed) and the chat service's send run, written once.
+
+/// Brings a thread's root up to date after a reply: its reply count, newest reply time and up to
+/// three recent repliers, newest first.
+void update_thread_root(Database& db, const std::string& root_id);
+
+/// Moves the channel's last message time forward to `at` (never back).
+void touch_channel(Database& db, const std::string& channel_id, const std::string& at);
+
+}  // namespace banterly::db

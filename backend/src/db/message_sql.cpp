@@ -1,0 +1,34 @@
+#include "backend/db/message_sql.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace banterly::db {
+
+void update_thread_root(Database& db, const std::string& root_id) {
+  // The repliers are gathered here rather than by the database's JSON aggregate, which each
+  // dialect spells differently.
+  auto recent = db.prepare(
+      "SELECT user_id, max(created_at) AS t FROM message WHERE parent_id = ?1 "
+      "GROUP BY user_id ORDER BY t DESC, user_id LIMIT 3");
+  recent.bind_all({root_id});
+  auto ids = nlohmann::json::array();
+  while (recent.step()) ids.push_back(recent.text(0));
+  db.prepare(R"sql(
+      UPDATE message SET
+        reply_count = (SELECT count(*) FROM message r WHERE r.parent_id = ?1),
+        last_reply_at = (SELECT max(created_at) FROM message r WHERE r.parent_id = ?1),
+        recent_reply_user_ids = ?2
+      WHERE id = ?1)sql")
+      .bind_all({root_id, ids.dump()})
+      .run();
+}
+
+void touch_channel(Database& db, const std::string& channel_id, const std::string& at) {
+  db.prepare(
+        "UPDATE channel SET last_message_at = ?2 WHERE id = ?1 "
+        "AND (last_message_at IS NULL OR last_message_at < ?2)")
+      .bind_all({channel_id, at})
+      .run();
+}
+
+}  // namespace banterly::db

@@ -1,0 +1,54 @@
+#include "backend/db/pool.hpp"
+
+namespace banterly::db {
+
+Pool::Pool(const std::string& target, std::size_t readers,
+           const std::function<void(Database&)>& prepare)
+    : dialect_(is_postgres_url(target) ? Dialect::Postgres : Dialect::Sqlite) {
+  auto first = open_database(target);
+  prepare(*first);
+  if (dialect_ == Dialect::Sqlite) {
+    writer_ = std::move(first);
+  } else {
+    // Background work (scheduled messages, digests) and a lease taken while another is held
+    // get connections of their own.
+    readers_.push_back(std::move(first));
+    readers += 2;
+  }
+  while (readers_.size() < readers) readers_.push_back(open_database(target));
+  for (auto& db : readers_) idle_.push_back(db.get());
+}
+
+Pool::Lease Pool::writer() {
+  if (!writer_) return reader();
+  write_mutex_.lock();
+  return Lease(this, writer_.get(), true);
+}
+
+Pool::Lease Pool::reader() {
+  if (readers_.empty()) return writer();
+  Database* db = nullptr;
+  {
+    std::unique_lock lock(read_mutex_);
+    read_free_.wait(lock, [&] { return !idle_.empty(); });
+    db = idle_.back();
+    idle_.pop_back();
+  }
+  Lease lease(this, db, false);
+  db->ensure_open();
+  return lease;
+}
+
+void Pool::give_back(Database* db, bool writer) {
+  if (writer) {
+    write_mutex_.unlock();
+    return;
+  }
+  {
+    std::lock_guard lock(read_mutex_);
+    idle_.push_back(db);
+  }
+  read_free_.notify_one();
+}
+
+}  // namespace banterly::db
