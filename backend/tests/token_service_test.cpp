@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "backend/auth/jwt.hpp"
-#include "backend/db/sqlite_store.hpp"
+#include "backend/db/sql_store.hpp"
 #include "backend/util/time.hpp"
 
 namespace banterly::auth {
@@ -40,7 +40,7 @@ class KeptTokens : public testing::Test {
 
   std::filesystem::path dir_;
   Config config_;
-  db::SqliteStore store_;
+  db::SqlStore store_;
   TokenService tokens_;
 };
 

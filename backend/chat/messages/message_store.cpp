@@ -676,8 +676,11 @@ rules::Checked<SendOutcome> MessageStore::deliver(const ScheduledRecord& s, cons
   auto lease = pool_.writer();
   auto& conn = *lease;
   Transaction tx(conn);
-  auto still =
-      conn.prepare("SELECT 1 FROM scheduled_message WHERE id = ?1 AND failed_reason IS NULL");
+  // Another process may be delivering it right now: on PostgreSQL its row is locked until that
+  // commits, and skipped here, so one process sends it (and finds it gone afterwards).
+  auto still = conn.prepare(
+      std::string("SELECT 1 FROM scheduled_message WHERE id = ?1 AND failed_reason IS NULL") +
+      (conn.dialect() == db::Dialect::Postgres ? " FOR UPDATE SKIP LOCKED" : ""));
   still.bind_all({s.id});
   if (!still.step()) return rules::not_found("This scheduled message is gone.");
   auto out = send_locked(conn, m);
