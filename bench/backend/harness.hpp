@@ -61,6 +61,8 @@ class Backend {
   const std::string& data_dir() const { return dir_; }
   /// Stops the process and waits for it; safe to call twice.
   void stop();
+  /// CPU time the process has used so far (user and system), in seconds.
+  double cpu_seconds() const;
 
  private:
   int pid_ = -1;
@@ -68,6 +70,9 @@ class Backend {
   std::string dir_;
   bool own_dir_ = true;
 };
+
+/// CPU time this process (the load generator) has used so far, in seconds.
+double own_cpu_seconds();
 
 /// The backend executable next to this benchmark (both build into bin/), or $BANTERLY_BACKEND.
 std::string default_backend_binary(const char* argv0);

@@ -204,12 +204,14 @@ json MessageStore::message_locked(db::Database& conn, const std::string& id) {
 }
 
 rules::Checked<SendOutcome> MessageStore::send(const NewMessage& m) {
-  auto lease = pool_.writer();
-  auto& conn = *lease;
-  Transaction tx(conn);
-  auto out = send_locked(conn, m);
-  if (out) tx.commit();
-  return out;
+  // Each send is its own savepoint, so one refused send undoes only itself; the answer waits for
+  // the commit of the transaction that holds it.
+  std::optional<rules::Checked<SendOutcome>> out;
+  sends_.run([&](db::Database& conn) {
+    out.emplace(send_locked(conn, m));
+    return static_cast<bool>(*out);
+  });
+  return std::move(*out);
 }
 
 rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const NewMessage& m) {
