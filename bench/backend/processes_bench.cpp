@@ -5,7 +5,8 @@
 //  - delivery: `--listeners` realtime listeners, spread over the processes and joined as the app
 //    joins, hear `--messages` messages that one sender posts at `--rate` per second, each through
 //    the next process (with two, half the deliveries cross from one process to the other). The
-//    latency runs from just before the send request to the listener reading the broadcast.
+//    latency runs from just before the send request to the listener reading the broadcast;
+//    "cross" counts only the deliveries that went from one process to another.
 // Afterwards every acknowledged send must be stored once and every message heard once by every
 // listener.
 //
@@ -72,6 +73,9 @@ struct Deliveries {
   std::vector<Clock::time_point> sent_at;
   std::vector<bool> sent;
   std::vector<std::int64_t> latencies_us;
+  /// Deliveries of messages sent through another process than the listener's.
+  std::vector<std::int64_t> crossed_us;
+  std::size_t processes = 1;
   std::int64_t delivered = 0, duplicates = 0;
   int joined = 0, failed = 0;
   std::string tag;
@@ -79,9 +83,9 @@ struct Deliveries {
 
 class Listener {
  public:
-  Listener(Deliveries& d, unsigned short port, std::string user, std::string token,
-           std::size_t messages)
-      : d_(d), seen_(messages, false) {
+  Listener(Deliveries& d, std::size_t process, unsigned short port, std::string user,
+           std::string token, std::size_t messages)
+      : d_(d), process_(process), seen_(messages, false) {
     thread_ = std::thread([this, port, user = std::move(user), token = std::move(token)] {
       try {
         run(port, user, token);
@@ -158,12 +162,15 @@ class Listener {
       }
       seen_[n] = true;
       ++d_.delivered;
-      d_.latencies_us.push_back(
-          std::chrono::duration_cast<std::chrono::microseconds>(now - d_.sent_at[n]).count());
+      const auto us =
+          std::chrono::duration_cast<std::chrono::microseconds>(now - d_.sent_at[n]).count();
+      d_.latencies_us.push_back(us);
+      if (n % d_.processes != process_) d_.crossed_us.push_back(us);
     }
   }
 
   Deliveries& d_;
+  std::size_t process_;
   std::vector<bool> seen_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> fd_{-1};
@@ -180,7 +187,7 @@ struct Setup {
 struct Row {
   Setup setup;
   double sends_per_s = 0;
-  Percentiles send, delivery;
+  Percentiles send, delivery, crossed;
   std::int64_t errors = 0;
   std::string check;
 };
@@ -194,7 +201,8 @@ struct Settings {
 };
 
 Row run_setup(const Setup& setup, const Settings& s, int index) {
-  Row row{setup};
+  Row row;
+  row.setup = setup;
   std::string tmpl = (fs::temp_directory_path() / "banterly-bench-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
   const std::string dir = tmpl;
@@ -264,11 +272,13 @@ Row run_setup(const Setup& setup, const Settings& s, int index) {
     d.tag = "fan-";
     d.sent_at.resize(s.messages);
     d.sent.resize(s.messages, false);
+    d.processes = backends.size();
     std::vector<std::unique_ptr<Listener>> listeners;
     for (int i = 0; i < s.listeners; ++i) {
       auto k = static_cast<std::size_t>(i) % people.size();
-      listeners.push_back(std::make_unique<Listener>(d, port(static_cast<std::size_t>(i)),
-                                                     people[k].id, tokens[k], s.messages));
+      const auto process = static_cast<std::size_t>(i) % backends.size();
+      listeners.push_back(std::make_unique<Listener>(d, process, port(process), people[k].id,
+                                                     tokens[k], s.messages));
     }
     auto deadline = Clock::now() + std::chrono::seconds(60);
     auto count = [&](auto field) {
@@ -317,6 +327,7 @@ Row run_setup(const Setup& setup, const Settings& s, int index) {
                           "client_id LIKE 'fan-%'");
     }
     row.delivery = percentiles(d.latencies_us);
+    row.crossed = percentiles(d.crossed_us);
     std::string problems;
     if (d.joined != s.listeners) {
       problems += " joined " + std::to_string(d.joined) + "/" + std::to_string(s.listeners) + ";";
@@ -365,12 +376,22 @@ int main(int argc, char** argv) {
     std::cerr << "bench-backend-processes: " << e.what() << '\n';
     return 1;
   }
-  std::printf("%-10s %9s %8s %12s %12s %14s %14s %6s  %s\n", "store", "processes", "sends/s",
-              "send p50 ms", "send p99 ms", "heard p50 ms", "heard p99 ms", "errors", "check");
+  std::printf("%-10s %5s %8s %9s %9s %9s %9s %9s %9s %6s  %s\n", "store", "procs", "sends/s",
+              "send p50", "send p99", "heard p50", "heard p99", "cross p50", "cross p99", "errors",
+              "check");
   for (const auto& r : rows) {
-    std::printf("%-10s %9d %8.0f %12.2f %12.2f %14.2f %14.2f %6lld  %s\n", r.setup.store.c_str(),
+    auto crossed = [&](double v) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%9.2f", v);
+      return r.setup.processes > 1 ? std::string(buf) : std::string(9 - 1, ' ') + "-";
+    };
+    std::printf("%-10s %5d %8.0f %9.2f %9.2f %9.2f %9.2f %s %s %6lld  %s\n", r.setup.store.c_str(),
                 r.setup.processes, r.sends_per_s, r.send.p50, r.send.p99, r.delivery.p50,
-                r.delivery.p99, static_cast<long long>(r.errors), r.check.c_str());
+                r.delivery.p99, crossed(r.crossed.p50).c_str(), crossed(r.crossed.p99).c_str(),
+                static_cast<long long>(r.errors), r.check.c_str());
   }
+  std::printf(
+      "(latencies in ms; cross: deliveries of messages sent through another process than "
+      "the listener's)\n");
   return 0;
 }
