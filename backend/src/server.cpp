@@ -14,8 +14,10 @@
 #include <thread>
 
 #include "backend/auth/auth_service.hpp"
+#include "backend/auth/stored_attempt_buckets.hpp"
 #include "backend/db/sql_store.hpp"
 #include "backend/listener.hpp"
+#include "backend/realtime/postgres_relay.hpp"
 #include "backend/rest/rest_service.hpp"
 #include "backend/seed/seed.hpp"
 #include "backend/storage/file_store.hpp"
@@ -140,7 +142,28 @@ int serve(const Config& config) {
   auto state = std::make_shared<SharedState>(backend->config, backend->store, backend->tokens);
   net::thread_pool workers(static_cast<std::size_t>(config.threads));
   state->set_workers(&workers);
-  auth::AuthService auth(backend->config, backend->store, backend->tokens);
+  // Several processes may serve one PostgreSQL database: they share the password-guessing
+  // limits, and what one publishes on a realtime topic the others deliver to their listeners.
+  const bool shared_database = backend->store.dialect() == db::Dialect::Postgres;
+  std::unique_ptr<realtime::PostgresRelay> relay;
+  if (shared_database) {
+    relay = std::make_unique<realtime::PostgresRelay>(
+        config.database_url,
+        [weak = std::weak_ptr<SharedState>(state)](const realtime::RelayedEvent& e) {
+          if (auto s = weak.lock()) s->deliver_relayed(e);
+        },
+        [&state](std::string_view what) { state->log_error("realtime relay", what); });
+    state->set_relay(relay.get());
+    relay->start();
+    if (!relay->wait_listening(std::chrono::seconds(10))) {
+      state->log_error("realtime relay",
+                       "not listening yet; events of other processes may be late");
+    }
+  }
+  auth::AuthService auth(backend->config, backend->store, backend->tokens,
+                         shared_database
+                             ? std::make_unique<auth::StoredAttemptBuckets>(backend->store.pool())
+                             : nullptr);
   auth.on_sessions_ended([&state](const std::string& user_id) { state->sessions_ended(user_id); });
   rest::RestService rest(backend->store);
   auth.register_routes(state->router());
@@ -241,6 +264,11 @@ int serve(const Config& config) {
   for (auto& t : io) t.join();
   workers.join();
   message_background.stop();
+  if (relay) {
+    // Whatever was published last still reaches the other processes.
+    state->set_relay(nullptr);
+    relay->stop();
+  }
   state->flush_log();
   log_line({{"time", format_iso(now_ms())}, {"event", "stopped"}});
   return 0;

@@ -122,7 +122,7 @@ TEST(RelayEncoding, RefusesMalformedNotifications) {
 // The address of a database to test against (scripts/with-postgres provides one); without it,
 // these tests are skipped.
 std::optional<std::string> test_database() {
-  const char* url = std::getenv("BANTERLY_TEST_DATABASE");
+  const char* url = std::getenv("BANTERLY_TEST_POSTGRES");
   if (!url || std::string_view(url).rfind("postgres", 0) != 0) return std::nullopt;
   return std::string(url);
 }
@@ -171,7 +171,7 @@ class RelayOnPostgres : public testing::Test {
  protected:
   void SetUp() override {
     url_ = test_database();
-    if (!url_) GTEST_SKIP() << "BANTERLY_TEST_DATABASE is not set";
+    if (!url_) GTEST_SKIP() << "BANTERLY_TEST_POSTGRES is not set";
     // A channel of this test's own: tests run side by side on one database.
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     channel_ = "relay_test_" + std::to_string(::getpid()) + "_" + std::to_string(info->line());

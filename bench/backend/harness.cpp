@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -14,13 +16,28 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
-Backend::Backend(const std::string& binary, const std::vector<std::string>& extra) {
-  std::string tmpl = (fs::temp_directory_path() / "banterly-bench-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
-  dir_ = tmpl;
-  const auto log = dir_ + "/backend.log";
-  std::vector<std::string> args = {binary, "serve",  "--host", "127.0.0.1", "--port",
-                                   "0",    "--data", dir_,     "--seed"};
+Backend::Backend(const std::string& binary, const std::vector<std::string>& extra)
+    : Backend(binary, extra, {}, true) {}
+
+Backend::Backend(const std::string& binary, const std::vector<std::string>& extra,
+                 const std::string& data_dir, bool seed) {
+  if (data_dir.empty()) {
+    std::string tmpl = (fs::temp_directory_path() / "banterly-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
+    dir_ = tmpl;
+  } else {
+    dir_ = data_dir;
+    own_dir_ = false;
+  }
+  // Each process its own log, even in a shared data folder.
+  std::string log_tmpl = dir_ + "/backend-XXXXXX.log";
+  int log_fd = ::mkstemps(log_tmpl.data(), 4);
+  if (log_fd < 0) throw std::runtime_error("cannot make a log file");
+  ::close(log_fd);
+  const auto log = log_tmpl;
+  std::vector<std::string> args = {binary,   "serve", "--host", "127.0.0.1",
+                                   "--port", "0",     "--data", dir_};
+  if (seed) args.push_back("--seed");
   args.insert(args.end(), extra.begin(), extra.end());
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot start the backend");
@@ -68,7 +85,28 @@ void Backend::stop() {
 Backend::~Backend() {
   stop();
   std::error_code ec;
-  if (!dir_.empty()) fs::remove_all(dir_, ec);
+  if (own_dir_ && !dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+double Backend::cpu_seconds() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double own_cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 std::string default_backend_binary(const char* argv0) {

@@ -49,6 +49,10 @@ class Backend {
  public:
   /// `binary`: the banterly-backend executable; `extra`: more `serve` flags.
   Backend(const std::string& binary, const std::vector<std::string>& extra = {});
+  /// As above on the given data folder (kept at the end), seeding only when `seed`: several
+  /// processes of one deployment share a data folder (its signing secret and files).
+  Backend(const std::string& binary, const std::vector<std::string>& extra,
+          const std::string& data_dir, bool seed);
   ~Backend();
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
@@ -57,12 +61,18 @@ class Backend {
   const std::string& data_dir() const { return dir_; }
   /// Stops the process and waits for it; safe to call twice.
   void stop();
+  /// CPU time the process has used so far (user and system), in seconds.
+  double cpu_seconds() const;
 
  private:
   int pid_ = -1;
   unsigned short port_ = 0;
   std::string dir_;
+  bool own_dir_ = true;
 };
+
+/// CPU time this process (the load generator) has used so far, in seconds.
+double own_cpu_seconds();
 
 /// The backend executable next to this benchmark (both build into bin/), or $BANTERLY_BACKEND.
 std::string default_backend_binary(const char* argv0);

@@ -4,6 +4,11 @@
 // stored exactly once.
 //
 //   build/bin/bench-backend-throughput [--seconds 5] [--backend PATH] [--threads N]
+//                                      [--clients 1,8,32] [--what send,read]
+//
+// The cpu columns are the CPU time per answered request of the backend and of this load
+// generator (both on the same cores): robust against other load on the machine, and together
+// they say how many requests per second the cores could answer at best.
 
 #include <atomic>
 #include <cstdio>
@@ -23,7 +28,19 @@ struct Phase {
   double seconds = 0;
   Percentiles latency;
   std::string check;
+  double backend_cpu = 0, client_cpu = 0;  ///< seconds used during the phase
 };
+
+std::vector<int> parse_list(const std::string& text) {
+  std::vector<int> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto comma = text.find(',', at);
+    out.push_back(std::stoi(text.substr(at, comma - at)));
+    at = comma == std::string::npos ? text.size() : comma + 1;
+  }
+  return out;
+}
 
 const std::string kReadTarget =
     std::string(
@@ -37,7 +54,9 @@ const std::string kReadTarget =
 // Runs `clients` threads for `seconds`, each calling `one(client, thread, n)` in a loop; one
 // returns whether the answer was the expected one.
 template <class F>
-Phase run_phase(const std::string& what, int clients, double seconds, unsigned short port, F one) {
+Phase run_phase(const std::string& what, int clients, double seconds, const Backend& backend,
+                F one) {
+  const auto port = backend.port();
   std::vector<std::vector<std::int64_t>> samples(clients);
   std::vector<std::int64_t> ok(clients), errors(clients);
   std::atomic<bool> go{false};
@@ -62,11 +81,14 @@ Phase run_phase(const std::string& what, int clients, double seconds, unsigned s
     });
   }
   auto start = Clock::now();
+  const double backend_cpu = backend.cpu_seconds(), client_cpu = own_cpu_seconds();
   go = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   done = true;
   for (auto& th : threads) th.join();
   Phase p;
+  p.backend_cpu = backend.cpu_seconds() - backend_cpu;
+  p.client_cpu = own_cpu_seconds() - client_cpu;
   p.what = what;
   p.clients = clients;
   p.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -89,6 +111,8 @@ int main(int argc, char** argv) {
   if (auto threads = option(argc, argv, "threads", 0)) {
     extra = {"--threads", std::to_string(threads)};
   }
+  const auto client_counts = parse_list(text_option(argc, argv, "clients", "1,8,32"));
+  const auto what = text_option(argc, argv, "what", "send,read");
   std::vector<Phase> phases;
   try {
     Backend backend(binary, extra);
@@ -98,10 +122,11 @@ int main(int argc, char** argv) {
     const std::string send_target =
         std::string("/functions/v1/chat/channels/") + kGeneral + "/messages";
 
-    for (int clients : {1, 8, 32}) {
+    for (int clients : client_counts) {
+      if (what.find("send") == std::string::npos) break;
       auto tag = "bench-" + std::to_string(clients) + "-";
       phases.push_back(
-          run_phase("send", clients, seconds, port, [&](HttpClient& c, int t, std::int64_t n) {
+          run_phase("send", clients, seconds, backend, [&](HttpClient& c, int t, std::int64_t n) {
             auto id = tag + std::to_string(t) + "-" + std::to_string(n);
             auto res =
                 c.request(bhttp::verb::post, send_target, tokens[t % tokens.size()],
@@ -109,9 +134,10 @@ int main(int argc, char** argv) {
             return res.result() == bhttp::status::ok && res.body().find(id) != std::string::npos;
           }));
     }
-    for (int clients : {1, 8, 32}) {
+    for (int clients : client_counts) {
+      if (what.find("read") == std::string::npos) break;
       phases.push_back(
-          run_phase("read", clients, seconds, port, [&](HttpClient& c, int t, std::int64_t) {
+          run_phase("read", clients, seconds, backend, [&](HttpClient& c, int t, std::int64_t) {
             auto res = c.request(bhttp::verb::get, kReadTarget, tokens[t % tokens.size()]);
             if (res.result() != bhttp::status::ok) return false;
             auto rows = json::parse(res.body(), nullptr, false);
@@ -135,13 +161,16 @@ int main(int argc, char** argv) {
     std::cerr << "bench-backend-throughput: " << e.what() << '\n';
     return 1;
   }
-  std::printf("%-5s %7s %9s %9s %8s %8s %8s %8s %6s  %s\n", "what", "clients", "requests", "per s",
-              "p50 ms", "p95 ms", "p99 ms", "max ms", "errors", "check");
+  std::printf("%-5s %7s %9s %9s %8s %8s %8s %8s %6s %10s %11s  %s\n", "what", "clients", "requests",
+              "per s", "p50 ms", "p95 ms", "p99 ms", "max ms", "errors", "cpu us/req",
+              "load us/req", "check");
   for (const auto& p : phases) {
-    std::printf("%-5s %7d %9lld %9.0f %8.2f %8.2f %8.2f %8.1f %6lld  %s\n", p.what.c_str(),
-                p.clients, static_cast<long long>(p.ok), static_cast<double>(p.ok) / p.seconds,
-                p.latency.p50, p.latency.p95, p.latency.p99, p.latency.max,
-                static_cast<long long>(p.errors), p.check.c_str());
+    const double answered = static_cast<double>(std::max<std::int64_t>(p.ok + p.errors, 1));
+    std::printf("%-5s %7d %9lld %9.0f %8.2f %8.2f %8.2f %8.1f %6lld %10.0f %11.0f  %s\n",
+                p.what.c_str(), p.clients, static_cast<long long>(p.ok),
+                static_cast<double>(p.ok) / p.seconds, p.latency.p50, p.latency.p95, p.latency.p99,
+                p.latency.max, static_cast<long long>(p.errors), p.backend_cpu * 1e6 / answered,
+                p.client_cpu * 1e6 / answered, p.check.c_str());
   }
   return 0;
 }

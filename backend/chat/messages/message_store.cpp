@@ -204,12 +204,14 @@ json MessageStore::message_locked(db::Database& conn, const std::string& id) {
 }
 
 rules::Checked<SendOutcome> MessageStore::send(const NewMessage& m) {
-  auto lease = pool_.writer();
-  auto& conn = *lease;
-  Transaction tx(conn);
-  auto out = send_locked(conn, m);
-  if (out) tx.commit();
-  return out;
+  // Each send is its own savepoint, so one refused send undoes only itself; the answer waits for
+  // the commit of the transaction that holds it.
+  std::optional<rules::Checked<SendOutcome>> out;
+  sends_.run([&](db::Database& conn) {
+    out.emplace(send_locked(conn, m));
+    return static_cast<bool>(*out);
+  });
+  return std::move(*out);
 }
 
 rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const NewMessage& m) {
@@ -674,8 +676,11 @@ rules::Checked<SendOutcome> MessageStore::deliver(const ScheduledRecord& s, cons
   auto lease = pool_.writer();
   auto& conn = *lease;
   Transaction tx(conn);
-  auto still =
-      conn.prepare("SELECT 1 FROM scheduled_message WHERE id = ?1 AND failed_reason IS NULL");
+  // Another process may be delivering it right now: on PostgreSQL its row is locked until that
+  // commits, and skipped here, so one process sends it (and finds it gone afterwards).
+  auto still = conn.prepare(
+      std::string("SELECT 1 FROM scheduled_message WHERE id = ?1 AND failed_reason IS NULL") +
+      (conn.dialect() == db::Dialect::Postgres ? " FOR UPDATE SKIP LOCKED" : ""));
   still.bind_all({s.id});
   if (!still.step()) return rules::not_found("This scheduled message is gone.");
   auto out = send_locked(conn, m);

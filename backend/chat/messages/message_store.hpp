@@ -10,6 +10,7 @@
 
 #include "backend/db/database.hpp"
 #include "backend/db/pool.hpp"
+#include "chat/messages/commit_group.hpp"
 #include "chat/rules/verdict.hpp"
 
 namespace banterly::chat::messages {
@@ -175,6 +176,8 @@ class MessageStore {
   rules::Checked<SendOutcome> send_locked(db::Database& conn, const NewMessage& m);
 
   db::Pool& pool_;
+  /// Sends from many request workers are committed together (see CommitGroup).
+  CommitGroup sends_{pool_};
 };
 
 }  // namespace banterly::chat::messages

@@ -112,11 +112,12 @@ std::string with_params(const std::string& target, const std::string& params) {
 
 }  // namespace
 
-AuthService::AuthService(const Config& config, db::Store& store, TokenService& tokens)
+AuthService::AuthService(const Config& config, db::Store& store, TokenService& tokens,
+                         std::unique_ptr<AttemptLimiter::SharedBuckets> shared_attempts)
     : config_(config),
       store_(store),
       tokens_(tokens),
-      attempts_(kPerAccount, kPerAddress),
+      attempts_(kPerAccount, kPerAddress, std::move(shared_attempts)),
       hashing_(hashing_threads(), kHashingQueue) {}
 
 bool AuthService::redirect_allowed(const std::string& target,

@@ -633,12 +633,24 @@ CREATE TRIGGER access_user AFTER DELETE OR UPDATE OF deleted_at
   ON app_user FOR EACH ROW EXECUTE FUNCTION access_changed();
 )sql";
 
+// Password-guessing buckets ("account:{email}", "address:{ip}") that every backend process on
+// one PostgreSQL database charges; a lone SQLite process keeps them in memory and leaves this
+// table empty.
+constexpr std::string_view kAttempts = R"sql(
+CREATE TABLE auth_attempt (
+  bucket TEXT PRIMARY KEY,
+  tokens DOUBLE PRECISION NOT NULL,
+  at_ms BIGINT NOT NULL
+);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations(Dialect dialect) {
-  static const std::vector<Migration> kSqlite = {
-      {1, kInitial}, {2, kSearch}, {3, kChatSpaces}, {4, kMessages}, {5, kAccessVersion}};
-  static const std::vector<Migration> kPostgres = {{5, kPostgresSchema}};
+  static const std::vector<Migration> kSqlite = {{1, kInitial},       {2, kSearch},
+                                                 {3, kChatSpaces},    {4, kMessages},
+                                                 {5, kAccessVersion}, {6, kAttempts}};
+  static const std::vector<Migration> kPostgres = {{5, kPostgresSchema}, {6, kAttempts}};
   return dialect == Dialect::Sqlite ? kSqlite : kPostgres;
 }
 

@@ -1,5 +1,5 @@
-// The store's bookkeeping that no HTTP test can reach cheaply: the space's 500 MB file store and
-// the daily digest of unread notifications.
+// The store's bookkeeping that no HTTP test can reach cheaply: the space's 500 MB file store,
+// the daily digest of unread notifications, and sends from many threads committed together.
 
 #include "chat/messages/message_store.hpp"
 
@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "backend/db/sql_store.hpp"
 #include "backend/util/crypto.hpp"
@@ -137,6 +139,68 @@ TEST_P(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
   EXPECT_TRUE(second->emails.empty());
   EXPECT_TRUE(
       store->take_digests(format_iso(kStart + 5 * day), format_iso(kStart + 4 * day)).empty());
+}
+
+// Sends from many threads at once share transactions: each is still stored once or not at all,
+// a refused one (a mention of an outsider, a reply to a missing thread) leaves nothing behind, and
+// a repeated clientId answers with the one stored message.
+TEST_P(MessageStoreTest, ConcurrentSendsAreEachStoredOnceOrNotAtAll) {
+  constexpr int kThreads = 8, kEach = 40;
+  struct Result {
+    std::string client_id, message_id;
+    bool ok = false, created = false;
+  };
+  std::vector<std::vector<Result>> results(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        NewMessage m{kChannel, t % 2 ? kBen : kAnn, "hello", {}, {}, {}, {},
+                     {},       format_iso(kStart)};
+        // Every fourth send repeats a clientId another thread of the same author also sends.
+        m.client_id = i % 4 == 0 ? "shared-" + std::to_string(t % 2) + "-" + std::to_string(i)
+                                 : "own-" + std::to_string(t) + "-" + std::to_string(i);
+        if (i % 5 == 1) m.mention_ids = {"00000000-0000-4000-8000-0000000000ff"};
+        if (i % 7 == 3) m.parent_id = "00000000-0000-4000-8000-0000000000fe";
+        auto out = store->send(m);
+        Result r{*m.client_id};
+        r.ok = static_cast<bool>(out);
+        if (out) {
+          r.created = out->created;
+          r.message_id = out->message["id"];
+        }
+        results[t].push_back(r);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+
+  std::map<std::string, std::string> stored;  // client id -> message id
+  {
+    auto raw_owner = db::open_database(path);
+    auto& raw = *raw_owner;
+    auto s = raw.prepare("SELECT client_id, id FROM message WHERE channel_id = ?1");
+    s.bind_all({kChannel});
+    while (s.step()) ASSERT_TRUE(stored.emplace(s.text(0), s.text(1)).second) << s.text(0);
+  }
+  std::map<std::string, int> created;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kEach; ++i) {
+      const auto& r = results[t][i];
+      const bool refused = i % 5 == 1 || i % 7 == 3;
+      EXPECT_EQ(r.ok, !refused) << r.client_id;
+      if (refused) {
+        // The shared ids of a refused send are refused for every thread alike, so none is stored.
+        EXPECT_EQ(stored.count(r.client_id), 0u) << r.client_id;
+        continue;
+      }
+      ASSERT_EQ(stored.count(r.client_id), 1u) << r.client_id;
+      EXPECT_EQ(stored[r.client_id], r.message_id) << r.client_id;
+      created[r.client_id] += r.created;
+    }
+  }
+  for (const auto& [client_id, n] : created) EXPECT_EQ(n, 1) << client_id;
+  EXPECT_EQ(created.size(), stored.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MessageStoreTest, testing_support::dialects(),

@@ -17,7 +17,10 @@ namespace banterly::auth {
 /// `me/reset` function, which writes the reset e-mail it would send into the outbox folder.
 class AuthService {
  public:
-  AuthService(const Config& config, db::Store& store, TokenService& tokens);
+  /// `shared_attempts`: where password-attempt buckets live when several processes serve one
+  /// database (null: in this process).
+  AuthService(const Config& config, db::Store& store, TokenService& tokens,
+              std::unique_ptr<AttemptLimiter::SharedBuckets> shared_attempts = nullptr);
 
   /// Called with the user whenever some of their sessions end, so that what those sessions
   /// opened (realtime joins) ends with them.
