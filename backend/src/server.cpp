@@ -153,6 +153,9 @@ int serve(const Config& config) {
           if (auto s = weak.lock()) s->deliver_relayed(e);
         },
         [&state](std::string_view what) { state->log_error("realtime relay", what); });
+    relay->on_missed([weak = std::weak_ptr<SharedState>(state)] {
+      if (auto s = weak.lock()) s->relay_missed_events();
+    });
     state->set_relay(relay.get());
     relay->start();
     if (!relay->wait_listening(std::chrono::seconds(10))) {

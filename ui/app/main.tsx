@@ -5,6 +5,9 @@ import { tokens } from '../design/tokens';
 import { TokensProvider } from '../design/TokensProvider';
 import { App } from '../foundation/boot/App';
 import { loadRoutes } from './loadRoutes';
+import { markStartup } from '../foundation/boot/startupMarks';
+
+markStartup('script');
 
 const root = document.getElementById('root');
 if (!root) throw new Error('Missing #root');

@@ -1,18 +1,29 @@
-import { lazy } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
 import { HomeRoute } from '../foundation/routes/HomeRoute';
+import { lazyScreen } from '../foundation/routes/lazyScreen';
 import { SpaceIndex } from '../foundation/routes/SpaceIndex';
 import { spaceRoutes } from '../spaces/spaceRoutes';
 
 // The one place where the UI's parts meet: the foundation's frame and pages, and the screens of
 // conversations, each loaded with its route so that the first screen stays small.
 
-const SpaceRoute = lazy(() =>
-  import('../foundation/routes/SpaceRoute').then((module) => ({ default: module.SpaceRoute })),
+const SpaceRoute = lazyScreen(() =>
+  import('../foundation/routes/SpaceRoute').then((module) => module.SpaceRoute),
 );
-const YouPage = lazy(() =>
-  import('../foundation/account/YouPage').then((module) => ({ default: module.YouPage })),
+const ChannelScreen = lazyScreen(() =>
+  import('../messages/channel/ChannelScreen').then((module) => module.ChannelScreen),
 );
+const YouPage = lazyScreen(() =>
+  import('../foundation/account/YouPage').then((module) => module.YouPage),
+);
+
+/**
+ * Loads the screens a start with a stored session shows first (the space frame and the last
+ * channel), so the routes render them at once instead of suspending on them.
+ */
+export async function preloadStartScreens(): Promise<void> {
+  await Promise.all([SpaceRoute.preload(), ChannelScreen.preload()]);
+}
 
 /** Every route of a signed-in session. */
 export const routeTable: RouteObject[] = [
@@ -22,12 +33,7 @@ export const routeTable: RouteObject[] = [
     element: <SpaceRoute />,
     children: [
       { index: true, element: <SpaceIndex /> },
-      {
-        path: 'c/:channelId',
-        lazy: async () => ({
-          Component: (await import('../messages/channel/ChannelScreen')).ChannelScreen,
-        }),
-      },
+      { path: 'c/:channelId', element: <ChannelScreen /> },
       {
         path: 'thread/:messageId',
         lazy: async () => ({

@@ -22,10 +22,20 @@ function renderHome(address: string) {
           <Routes>
             <Route path="/" element={<HomeRoute />} />
             <Route path="/s/:spaceId" element={<Space />} />
+            <Route path="/s/:spaceId/c/:channelId" element={<Channel />} />
           </Routes>
         </Suspense>
       </MemoryRouter>
     </SessionContext.Provider>,
+  );
+}
+
+function Channel() {
+  const { spaceId, channelId } = useParams();
+  return (
+    <h1>
+      Channel {channelId} of {spaceId}
+    </h1>
   );
 }
 
@@ -51,5 +61,35 @@ describe('HomeRoute', () => {
     if (remembered) localStorage.setItem('last-space', remembered);
     renderHome(address);
     expect(await screen.findByRole('heading', {}, { timeout: 10000 })).toHaveTextContent(heading);
+  });
+
+  it('opens the channel of the cached space at once', async () => {
+    const general = {
+      id: 'c1',
+      name: 'general',
+      kind: 'public',
+      hub_id: null,
+      topic: null,
+      is_member: true,
+      hidden: false,
+      unread_count: 0,
+      last_message_at: null,
+      sort_position: null,
+      created_by: 'u1',
+    };
+    const snapshot = {
+      spaces: list,
+      hubs: [],
+      channels: [general],
+      members: [],
+      unreadNotifications: 0,
+    };
+    localStorage.setItem('snapshot:spaces-u1', JSON.stringify(list));
+    localStorage.setItem('snapshot:space-u1-s2', JSON.stringify(snapshot));
+    localStorage.setItem('last-space', 's2');
+    renderHome('/');
+    expect(await screen.findByRole('heading', {}, { timeout: 10000 })).toHaveTextContent(
+      'Channel c1 of s2',
+    );
   });
 });

@@ -1,13 +1,15 @@
-import { lazy, Suspense, useEffect, useState } from 'react';
+import { Suspense, useEffect, useState } from 'react';
 import type { RouteObject } from 'react-router';
+import { markStartup } from '../boot/startupMarks';
 import { useSession } from '../session/useSession';
+import { lazyScreen } from './lazyScreen';
 
 // Signed out needs only the sign-in screen; signed in needs the router and the route table.
-const SignInScreen = lazy(() =>
-  import('../signin/SignInScreen').then((module) => ({ default: module.SignInScreen })),
+const SignInScreen = lazyScreen(() =>
+  import('../signin/SignInScreen').then((module) => module.SignInScreen),
 );
-const SignedInRouter = lazy(() =>
-  import('./SignedInRouter').then((module) => ({ default: module.SignedInRouter })),
+const SignedInRouter = lazyScreen(() =>
+  import('./SignedInRouter').then((module) => module.SignedInRouter),
 );
 
 /**
@@ -20,8 +22,9 @@ export function RouteGate({ routes }: { routes: () => Promise<RouteObject[]> }) 
   const [table, setTable] = useState<RouteObject[] | null>(null);
   useEffect(() => {
     let live = true;
-    void import('./SignedInRouter');
-    void routes().then((loaded) => {
+    // The router renders once both have arrived, so nothing suspends on the way in.
+    void Promise.all([SignedInRouter.preload(), routes()]).then(([, loaded]) => {
+      markStartup('routes');
       if (live) setTable(loaded);
     });
     return () => {

@@ -1,5 +1,6 @@
-import { lazy, type ComponentType, type ReactNode } from 'react';
+import type { ComponentType, ReactNode } from 'react';
 import type { RouteObject } from 'react-router';
+import { lazyScreen } from './lazyScreen';
 
 type LoadedRoute = { Component?: ComponentType | null; element?: ReactNode };
 
@@ -12,10 +13,10 @@ export function lazyElements(routes: RouteObject[]): RouteObject[] {
     const children = route.children ? lazyElements(route.children) : undefined;
     const load = route.lazy;
     if (typeof load !== 'function') return { ...route, children } as RouteObject;
-    const Screen = lazy(async () => {
+    const Screen = lazyScreen(async () => {
       const loaded = (await load()) as LoadedRoute;
       const Component = loaded.Component;
-      return { default: () => (Component ? <Component /> : (loaded.element ?? null)) };
+      return () => (Component ? <Component /> : <>{loaded.element ?? null}</>);
     });
     return { ...route, lazy: undefined, children, element: <Screen /> } as RouteObject;
   });

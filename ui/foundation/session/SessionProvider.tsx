@@ -1,6 +1,7 @@
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { sharedSnapshotCache } from '../space/SnapshotCache';
+import { markStartup } from '../boot/startupMarks';
 import { SessionContext } from './SessionContext';
 
 /** The part of the backend client's authentication this provider uses. */
@@ -16,6 +17,7 @@ export function SessionProvider({ auth, children }: { auth: SessionAuth; childre
     auth
       .getSession()
       .then(({ data }) => {
+        markStartup('session');
         if (live) setSession(data.session);
       })
       .catch(() => {

@@ -1,5 +1,6 @@
-import { useMemo, useRef, useState, type DragEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
 import { useMatch } from 'react-router';
+import { markStartup } from '../boot/startupMarks';
 import type { ChatApi } from '../chat/ChatApi';
 import { chatApi } from '../session/backend';
 import { useSpace } from '../space/useSpace';
@@ -25,6 +26,10 @@ export function Sidebar(props: {
   const [drag, setDrag] = useState<{ id: string; section: string } | null>(null);
   const [line, setLine] = useState<{ id: string; side: DropSide } | null>(null);
   useLongNameScroll(root);
+  const hasChannels = space.channels.length > 0;
+  useEffect(() => {
+    if (hasChannels) markStartup('sidebar');
+  }, [hasChannels]);
 
   const sections = useMemo(
     () =>

@@ -8,6 +8,7 @@ import {
   type ReactNode,
 } from 'react';
 import { FlatList, View, type FlatListHandle } from 'react-native-web';
+import { markStartup } from '../../foundation/boot/startupMarks';
 import { ConfirmDialog } from '../../foundation/shared/ConfirmDialog';
 import { ErrorBanner } from '../../foundation/shared/ErrorBanner';
 import { Spinner } from '../../foundation/shared/Spinner';
@@ -108,6 +109,10 @@ export function ConversationView(props: {
     () => ({ canReact: props.canReact, opensThreads: Boolean(onOpenThread), hasComposer }),
     [props.canReact, onOpenThread, hasComposer],
   );
+  const showsRows = !props.loading && props.rows.length > 0;
+  useEffect(() => {
+    if (showsRows) markStartup('timeline');
+  }, [showsRows]);
   const rowsRef = useRef(props.rows);
   useEffect(() => {
     rowsRef.current = props.rows;

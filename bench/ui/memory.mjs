@@ -1,0 +1,173 @@
+#!/usr/bin/env node
+// Memory of the release build beside the same UI in Debian's Chromium, in the same run: PSS from
+// /proc/PID/smaps_rollup summed over each program and its child processes (WebKit's web and
+// network processes; Chromium's renderer, GPU and utility processes), idle with #general open,
+// then again after scrolling back through older messages (#general holds 10,000 more messages).
+// Scrolling goes through the X display's mouse wheel (xdotool) in the app and Chromium's own
+// wheel events in the browser; the backend's access log counts the older pages read.
+//
+// Usage: node bench/ui/memory.mjs [--runs 3] [--pages 10]   (from the repository root; it enters
+// a private network and desktop session by itself)
+import { execFileSync, spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
+import { serveUi } from '../../e2e/lib/browser.mjs';
+import { DEMO, startBackend } from '../../e2e/lib/backend.mjs';
+import {
+  appEnv,
+  insidePrivateSession,
+  makeHome,
+  median,
+  primeCaches,
+  processTree,
+  releaseApp,
+  requireBuilt,
+  seedMessages,
+  sleep,
+  stop,
+  storeSession,
+  treePss,
+} from './session.mjs';
+
+insidePrivateSession(new URL(import.meta.url).pathname);
+
+// playwright-core is installed for the end-to-end tests.
+const playwright = await import(
+  pathToFileURL(createRequire(new URL('../../e2e/package.json', import.meta.url)).resolve('playwright-core')).href
+);
+const chromium = playwright.chromium ?? playwright.default.chromium;
+
+const option = (name, fallback) => {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? process.argv[at + 1] : fallback;
+};
+const runs = Number(option('--runs', '3'));
+const pages = Number(option('--pages', '10'));
+const idleMs = 10000;
+const settleMs = 5000;
+requireBuilt(releaseApp, 'scripts/build release');
+
+const backend = await startBackend({ seed: true });
+
+/** How many message pages the backend has answered so far. */
+function pageReads() {
+  return backend.output.stdout
+    .split('\n')
+    .filter((line) => line.includes('"path":"/rest/v1/message"') && line.includes('"method":"GET"')).length;
+}
+
+/** Scrolls back with `wheel` until `pages` more message pages were read (or a minute passed). */
+async function scrollBack(wheel) {
+  const start = pageReads();
+  const deadline = Date.now() + 60000;
+  while (pageReads() - start < pages && Date.now() < deadline) {
+    await wheel();
+    await sleep(250);
+  }
+  return pageReads() - start;
+}
+
+async function measureApp(home) {
+  const child = spawn(releaseApp, [], { env: appEnv(home), stdio: 'ignore' });
+  try {
+    await sleep(idleMs);
+    const idle = treePss(child.pid);
+    // The window sits at the top left of the display; the timeline is right of the sidebar.
+    execFileSync('xdotool', ['mousemove', '700', '400']);
+    const read = await scrollBack(() => {
+      execFileSync('xdotool', ['click', '--repeat', '10', '--delay', '20', '4']);
+    });
+    await sleep(settleMs);
+    const scrolled = treePss(child.pid);
+    return { idle, scrolled, read };
+  } finally {
+    await stop(child);
+  }
+}
+
+async function measureChromium(url) {
+  const browser = await chromium.launch({
+    executablePath: process.env.BANTERLY_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  try {
+    const page = await (await browser.newContext({ viewport: { width: 1200, height: 800 } })).newPage();
+    await page.goto(url);
+    await page.locator('#signin-email').fill(DEMO.users.ann.email);
+    await page.locator('#signin-password').fill(DEMO.password);
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await page.locator('textarea[aria-label="Message #general"]').waitFor({ timeout: 30000 });
+    await sleep(idleMs);
+    // Chromium's first process is a child of this one.
+    const pid = processTree(process.pid).find((entry) => /chrom/i.test(entry.name))?.pid;
+    if (!pid) throw new Error('no Chromium process found');
+    const idle = treePss(pid);
+    await page.mouse.move(700, 400);
+    const read = await scrollBack(() => page.mouse.wheel(0, -1000));
+    await sleep(settleMs);
+    const scrolled = treePss(pid);
+    return { idle, scrolled, read };
+  } finally {
+    await browser.close();
+  }
+}
+
+const app = [];
+const browser = [];
+const ui = await serveUi();
+try {
+  console.error('seeding 10,000 messages into #general…');
+  await seedMessages(backend.url, DEMO.channels.general, 10000);
+  await storeSession(backend.url, 'ann');
+  const home = makeHome();
+  await primeCaches(home);
+  for (let run = 0; run < runs; run += 1) {
+    app.push(await measureApp(home));
+    console.error(`app: ${JSON.stringify(app.at(-1))}`);
+    browser.push(await measureChromium(ui.url));
+  }
+} finally {
+  await ui.close();
+  await backend.stop();
+}
+
+const mb = (value) => (value === null ? '-' : value.toFixed(1)).padStart(9);
+const med = (list, pick) => median(list.map(pick));
+console.log(`PSS in MB, median of ${runs} runs (each run: the app, then Chromium)`);
+console.log(`${'program'.padEnd(28)}${'idle'.padStart(9)}${'scrolled'.padStart(9)}${'growth'.padStart(9)}  pages read`);
+for (const [name, list] of [
+  ['desktop app (release)', app],
+  ['Chromium', browser],
+]) {
+  console.log(
+    `${name.padEnd(28)}${mb(med(list, (r) => r.idle.total))}${mb(med(list, (r) => r.scrolled.total))}${mb(
+      med(list, (r) => r.scrolled.total - r.idle.total),
+    )}  ${list.map((r) => r.read).join(' ')}`,
+  );
+  const names = [...new Set(list.flatMap((r) => Object.keys(r.idle.byName)))];
+  for (const process of names) {
+    console.log(
+      `  ${process.padEnd(26)}${mb(med(list, (r) => r.idle.byName[process] ?? 0))}${mb(
+        med(list, (r) => r.scrolled.byName[process] ?? 0),
+      )}`,
+    );
+  }
+}
+const ratio = med(app, (r) => r.idle.total) / med(browser, (r) => r.idle.total);
+console.log(`idle app / Chromium: ${ratio.toFixed(2)}`);
+for (const [name, list] of [
+  ['app', app],
+  ['Chromium', browser],
+]) {
+  console.log(
+    `${name} runs (idle/scrolled): ${list.map((r) => `${r.idle.total.toFixed(0)}/${r.scrolled.total.toFixed(0)}`).join('  ')}`,
+  );
+}
