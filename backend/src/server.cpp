@@ -50,7 +50,7 @@ nlohmann::json seeded_line(const Config& config) {
 struct Backend {
   explicit Backend(const Config& c, const std::string& secret)
       : config(c),
-        store(c.database()),
+        store(c.database(), static_cast<std::size_t>(c.threads)),
         tokens(store, secret, config),
         files(config, store, secret) {}
 
@@ -153,6 +153,9 @@ int serve(const Config& config) {
           if (auto s = weak.lock()) s->deliver_relayed(e);
         },
         [&state](std::string_view what) { state->log_error("realtime relay", what); });
+    relay->on_missed([weak = std::weak_ptr<SharedState>(state)] {
+      if (auto s = weak.lock()) s->relay_missed_events();
+    });
     state->set_relay(relay.get());
     relay->start();
     if (!relay->wait_listening(std::chrono::seconds(10))) {

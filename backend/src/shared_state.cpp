@@ -350,6 +350,19 @@ void SharedState::deliver_relayed(const realtime::RelayedEvent& e) {
   fan_out(e.topic, e.event, e.payload, e.access_version);
 }
 
+void SharedState::relay_missed_events() {
+  std::vector<std::weak_ptr<WebsocketSession>> targets;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto* s : ws_sessions_) targets.emplace_back(s->weak_from_this());
+  }
+  for (const auto& weak : targets) {
+    if (auto s = weak.lock()) {
+      s->end_all_joins("Live updates were interrupted on the server; join again to catch up");
+    }
+  }
+}
+
 void SharedState::fan_out(const std::string& topic, const std::string& event, const json& payload,
                           std::optional<std::int64_t> access_version) {
   std::vector<std::shared_ptr<WebsocketSession>> targets;

@@ -202,6 +202,14 @@ void WebsocketSession::end_expired() {
   for (const auto& topic : expired) fail_join(topic, "Unauthorized: access token has expired");
 }
 
+void WebsocketSession::end_all_joins(const std::string& reason) {
+  net::post(ws_.get_executor(), [self = shared_from_this(), reason] {
+    std::vector<std::string> topics;
+    for (const auto& [topic, join] : self->joins_) topics.push_back(topic);
+    for (const auto& topic : topics) self->fail_join(topic, reason);
+  });
+}
+
 void WebsocketSession::end_ended_sessions(const std::string& user_id) {
   net::post(ws_.get_executor(), [self = shared_from_this(), user_id] {
     std::vector<std::string> ended;

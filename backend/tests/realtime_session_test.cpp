@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "backend/auth/jwt.hpp"
@@ -340,6 +341,28 @@ TEST_F(RealtimeSession, RelaysEventsBetweenProcessesWithAccessChecked) {
   EXPECT_EQ(sent[0].kind, RelayedEvent::Kind::SessionsEnded);
   EXPECT_EQ(sent[0].user_id, "u1");
   state_->set_relay(nullptr);
+}
+
+// When the relay could not hear the other processes for a while, every join ends with a reason
+// that is no refusal, so the client joins again and fetches what it missed.
+TEST_F(RealtimeSession, SendsEveryJoinToRejoinAfterTheRelayMissedEvents) {
+  auto ws = connect("2.0.0");
+  send(*ws, join_frame("1", "user:u1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  send(*ws, join_frame("2", "space:s1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  state_->relay_missed_events();
+  std::set<std::string> ended;
+  for (int i = 0; i < 2; ++i) {
+    auto frame = next(*ws);
+    EXPECT_EQ(frame[3], "phx_error");
+    const auto reason = frame[4]["reason"].get<std::string>();
+    EXPECT_EQ(reason.find("nauthori"), std::string::npos) << reason;
+    ended.insert(frame[2].get<std::string>());
+  }
+  EXPECT_EQ(ended, (std::set<std::string>{"realtime:user:u1", "realtime:space:s1"}));
+  send(*ws, join_frame("3", "user:u1"));
+  EXPECT_EQ(next(*ws)[4]["status"], "ok");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -133,6 +134,7 @@ struct Inbox {
   std::condition_variable changed;
   std::vector<RelayedEvent> events;
   std::vector<std::string> log;
+  int missed = 0;
 
   PostgresRelay::Deliver deliver() {
     return [this](const RelayedEvent& e) {
@@ -147,6 +149,17 @@ struct Inbox {
       log.emplace_back(line);
       changed.notify_all();
     };
+  }
+  std::function<void()> on_missed() {
+    return [this] {
+      std::lock_guard lock(mutex);
+      ++missed;
+      changed.notify_all();
+    };
+  }
+  bool wait_missed() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 10s, [&] { return missed > 0; });
   }
   bool wait_events(std::size_t n) {
     std::unique_lock lock(mutex);
@@ -181,6 +194,8 @@ class RelayOnPostgres : public testing::Test {
     fast.retry_max = 200ms;
     a_ = std::make_unique<PostgresRelay>(*url_, a_inbox_.deliver(), a_inbox_.logger(), fast);
     b_ = std::make_unique<PostgresRelay>(*url_, b_inbox_.deliver(), b_inbox_.logger(), fast);
+    a_->on_missed(a_inbox_.on_missed());
+    b_->on_missed(b_inbox_.on_missed());
     a_->start();
     b_->start();
     ASSERT_TRUE(a_->wait_listening(10s));
@@ -241,6 +256,8 @@ TEST_F(RelayOnPostgres, ListensAndSendsAgainAfterLosingItsConnections) {
       channel_ + "'");
   ASSERT_TRUE(b_inbox_.wait_log("listening again"));
   ASSERT_TRUE(a_inbox_.wait_log("listening again"));
+  // Events sent meanwhile were missed: the fan-out hears of it (and sends its clients to rejoin).
+  EXPECT_TRUE(b_inbox_.wait_missed());
   a_->send(broadcast("channel:c1", {{"n", 2}}));
   ASSERT_TRUE(b_inbox_.wait_events(2));
   std::lock_guard lock(b_inbox_.mutex);

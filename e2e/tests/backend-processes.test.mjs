@@ -101,6 +101,33 @@ describe(
       }
     });
 
+    it('sends listeners to rejoin after the relay lost its connection, then delivers again', async () => {
+      const onSecond = await listen(on.second.ann, [`channel:${general}`]);
+      try {
+        // Ends both processes' relay connections, as a database restart would.
+        psql(
+          url,
+          'SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name ' +
+            "LIKE 'banterly relay %' AND datname = current_database()",
+        );
+        // The client rejoins by itself; messages sent through the other process arrive again.
+        let heard = null;
+        for (let i = 0; i < 50 && !heard; i++) {
+          const sent = await send(on.first.cara, `after the relay came back ${i}`);
+          assert.equal(sent.status, 200);
+          heard = await onSecond
+            .waitFor(
+              (e) => e.event === 'message.created' && e.payload.id === sent.body.message.id,
+              200,
+            )
+            .catch(() => null);
+        }
+        assert.ok(heard, 'a message sent through the first process reached the second again');
+      } finally {
+        await onSecond.close();
+      }
+    });
+
     it('stores one message for one clientId sent to both processes at once', async () => {
       for (let round = 0; round < 5; round++) {
         const clientId = randomUUID();

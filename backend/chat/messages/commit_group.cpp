@@ -48,6 +48,18 @@ void CommitGroup::commit(const std::vector<Job*>& jobs) {
     auto lease = pool_.writer();
     auto& conn = *lease;
     db::Transaction tx(conn);
+    if (jobs.size() == 1) {
+      // Alone, the write is the transaction: no savepoint needed.
+      auto* job = jobs.front();
+      bool keep = false;
+      try {
+        keep = (*job->write)(conn);
+      } catch (...) {
+        job->error = std::current_exception();
+      }
+      if (keep) tx.commit();
+      return;  // otherwise the transaction rolls back
+    }
     for (auto* job : jobs) {
       run_command(conn, "SAVEPOINT one_write");
       bool keep = false;

@@ -117,6 +117,9 @@ class SharedState final : public realtime::Publisher {
   /// Hands an event that another process published to this process's connections, with
   /// access checked as for one published here.
   void deliver_relayed(const realtime::RelayedEvent& event);
+  /// The relay could not hear the other processes for a while: every join here ends with a
+  /// reason that is no refusal, so clients join again and fetch what they missed.
+  void relay_missed_events();
 
   /// Starts a graceful stop: idle connections close, busy ones close after their answer.
   void shutdown();

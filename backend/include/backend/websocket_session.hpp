@@ -37,6 +37,9 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   /// Withdraws this connection's joins that rest on sessions of `user_id` that have ended.
   void end_ended_sessions(const std::string& user_id);
 
+  /// Ends every join with `reason`, so that the client joins again and fetches what it missed.
+  void end_all_joins(const std::string& reason);
+
   /// Closes the connection (server shutdown).
   void stop();
 

@@ -343,6 +343,7 @@ void PostgresRelay::listen_loop() {
         log_(
             "realtime relay: listening again (events other processes sent meanwhile were not "
             "received)");
+        if (missed_) missed_();
       }
       away = false;
       wait = options_.retry_min;

@@ -49,6 +49,10 @@ class PostgresRelay final : public Relay {
   PostgresRelay(const PostgresRelay&) = delete;
   PostgresRelay& operator=(const PostgresRelay&) = delete;
 
+  /// What to do after the listener heard nothing for a while (it lost its connection and made
+  /// a new one): events other processes sent meanwhile were missed. Set before start().
+  void on_missed(std::function<void()> missed) { missed_ = std::move(missed); }
+
   /// Starts the sender and the listener.
   void start();
   /// Sends what is queued (as far as the database can be reached), then stops both threads.
@@ -73,6 +77,7 @@ class PostgresRelay final : public Relay {
   const Options options_;
   const std::string origin_;
   const std::string name_;  ///< application_name of its connections
+  std::function<void()> missed_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
