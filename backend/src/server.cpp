@@ -50,7 +50,7 @@ nlohmann::json seeded_line(const Config& config) {
 struct Backend {
   explicit Backend(const Config& c, const std::string& secret)
       : config(c),
-        store(c.database()),
+        store(c.database(), static_cast<std::size_t>(c.threads)),
         tokens(store, secret, config),
         files(config, store, secret) {}
 

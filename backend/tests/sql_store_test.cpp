@@ -419,5 +419,33 @@ TEST_P(StoreTest, ATableReadFiltersOrdersAndEmbeds) {
   EXPECT_TRUE(store.read_messages(*none, "u1")->empty());
 }
 
+// A restart or fail-over of the database server ends every connection; the store connects again
+// rather than failing every request on its old connections.
+TEST_P(StoreTest, CarriesOnAfterTheServerDropsItsConnections) {
+  if (GetParam() != Dialect::Postgres) GTEST_SKIP() << "SQLite has no server";
+  SqlStore store(target());
+  store.insert_user(user("u1", "a@example.com"));
+  auto drop_connections = [&] {
+    auto admin = open_database(target());
+    admin->exec(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+        "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    for (;;) {
+      auto left = admin->prepare(
+          "SELECT count(*) FROM pg_stat_activity "
+          "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+      if (left.step() && left.integer(0) == 0) return;
+    }
+  };
+  drop_connections();
+  EXPECT_TRUE(store.find_user("u1"));
+  drop_connections();
+  store.insert_user(user("u2", "b@example.com"));
+  auto session = store.create_session("u2", "password");
+  drop_connections();
+  store.end_sessions("u2", session, SignOutScope::Global);
+  EXPECT_FALSE(store.session_active(session, "u2"));
+}
+
 }  // namespace
 }  // namespace banterly::db

@@ -21,14 +21,19 @@ using ResultPtr = std::unique_ptr<PGresult, ResultClear>;
 // change it allows in one transaction, and must not see another write land in between.
 constexpr std::string_view kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(1650552436)";
 
+bool is_read(std::string_view sql) {
+  while (!sql.empty() && (sql.front() == ' ' || sql.front() == '\n')) sql.remove_prefix(1);
+  return sql.starts_with("SELECT") || sql.starts_with("WITH");
+}
+
 class PostgresCursor final : public Cursor {
  public:
-  PostgresCursor(PostgresDatabase& db, std::string name, PostgresSql sql)
-      : db_(db),
-        name_(std::move(name)),
-        text_(std::move(sql.text)),
-        types_(std::move(sql.types)),
-        values_(sql.parameters) {}
+  /// A kept statement runs by its SQL text's prepared name; one that is not kept carries its
+  /// translated text and runs unnamed.
+  PostgresCursor(PostgresDatabase& db, std::string sql, std::optional<PostgresSql> unnamed)
+      : db_(db), sql_(std::move(sql)), unnamed_(std::move(unnamed)), read_(is_read(sql_)) {
+    values_.resize(unnamed_ ? unnamed_->parameters : db_.statement(sql_).parameters);
+  }
 
   void bind(int index, const Value& value) override {
     if (index < 1) throw DbError("cannot bind a parameter: bad index");
@@ -56,13 +61,16 @@ class PostgresCursor final : public Cursor {
         values.push_back(v ? v->data() : nullptr);
         lengths.push_back(v ? static_cast<int>(v->size()) : 0);
       }
-      const int n = static_cast<int>(values.size());
-      types_.resize(values.size(), 0);
-      result_.reset(name_.empty() ? PQexecParams(db_.handle(), text_.c_str(), n, types_.data(),
-                                                 values.data(), lengths.data(), nullptr, 0)
-                                  : PQexecPrepared(db_.handle(), name_.c_str(), n, values.data(),
-                                                   lengths.data(), nullptr, 0));
-      db_.check(result_.get(), "statement failed");
+      try {
+        run(values, lengths);
+      } catch (const DbError&) {
+        // The server dropped the connection (a restart, a fail-over, an administrator): a read
+        // outside a transaction runs again on a new connection. A write is not repeated, since
+        // it may have been done before the answer was lost.
+        if (!read_ || !db_.lost_outside_transaction()) throw;
+        db_.reconnect();
+        run(values, lengths);
+      }
       rows_ = PQntuples(result_.get());
       row_ = -1;
     }
@@ -93,10 +101,24 @@ class PostgresCursor final : public Cursor {
   }
 
  private:
+  void run(const std::vector<const char*>& values, const std::vector<int>& lengths) {
+    const int n = static_cast<int>(values.size());
+    if (unnamed_) {
+      unnamed_->types.resize(values.size(), 0);
+      result_.reset(PQexecParams(db_.handle(), unnamed_->text.c_str(), n, unnamed_->types.data(),
+                                 values.data(), lengths.data(), nullptr, 0));
+    } else {
+      const auto& name = db_.statement(sql_).name;
+      result_.reset(
+          PQexecPrepared(db_.handle(), name.c_str(), n, values.data(), lengths.data(), nullptr, 0));
+    }
+    db_.check(result_.get(), "statement failed");
+  }
+
   PostgresDatabase& db_;
-  std::string name_;  ///< the prepared statement's name; empty for one run without keeping
-  std::string text_;
-  std::vector<Oid> types_;
+  std::string sql_;
+  std::optional<PostgresSql> unnamed_;
+  bool read_;
   std::vector<std::optional<std::string>> values_;
   ResultPtr result_;
   int rows_ = 0;
@@ -195,34 +217,69 @@ void PostgresDatabase::exec(std::string_view sql) {
   check(result.get(), "SQL failed");
 }
 
-std::unique_ptr<Cursor> PostgresDatabase::compile(std::string_view sql, bool keep) {
-  auto it = prepared_.find(std::string(sql));
-  if (it == prepared_.end()) {
-    auto translated = postgres_sql(sql);
-    if (!keep) return std::make_unique<PostgresCursor>(*this, "", std::move(translated));
-    auto name = "s" + std::to_string(prepared_.size() + 1);
-    ResultPtr result(PQprepare(conn_.get(), name.c_str(), translated.text.c_str(),
+const PostgresDatabase::Prepared& PostgresDatabase::statement(const std::string& sql) {
+  auto it = prepared_.find(sql);
+  if (it != prepared_.end()) return it->second;
+  auto translated = postgres_sql(sql);
+  Prepared p{"s" + std::to_string(++statements_), translated.parameters};
+  auto prepare = [&] {
+    ResultPtr result(PQprepare(conn_.get(), p.name.c_str(), translated.text.c_str(),
                                translated.parameters, translated.types.data()));
     check(result.get(), "cannot prepare a statement");
-    it = prepared_.emplace(std::string(sql), std::pair{name, translated.parameters}).first;
+  };
+  try {
+    prepare();
+  } catch (const DbError&) {
+    // Preparing changes nothing: on a dropped connection, prepare again on a new one.
+    if (!lost_outside_transaction()) throw;
+    reconnect();
+    prepare();
   }
-  PostgresSql prepared;
-  prepared.parameters = it->second.second;
-  return std::make_unique<PostgresCursor>(*this, it->second.first, std::move(prepared));
+  return prepared_.emplace(sql, std::move(p)).first->second;
 }
 
-void PostgresDatabase::begin_write() { exec(kBeginWrite); }
+std::unique_ptr<Cursor> PostgresDatabase::compile(std::string_view sql, bool keep) {
+  if (!keep) return std::make_unique<PostgresCursor>(*this, std::string(sql), postgres_sql(sql));
+  return std::make_unique<PostgresCursor>(*this, std::string(sql), std::nullopt);
+}
 
-void PostgresDatabase::commit() { exec("COMMIT"); }
+void PostgresDatabase::begin_write() {
+  try {
+    exec(kBeginWrite);
+  } catch (const DbError&) {
+    // Nothing was done yet: on a dropped connection, begin again on a new one.
+    if (!lost_outside_transaction()) throw;
+    reconnect();
+    exec(kBeginWrite);
+  }
+  in_transaction_ = true;
+}
 
-void PostgresDatabase::rollback() { exec("ROLLBACK"); }
+void PostgresDatabase::commit() {
+  in_transaction_ = false;
+  exec("COMMIT");
+}
+
+void PostgresDatabase::rollback() {
+  in_transaction_ = false;
+  exec("ROLLBACK");
+}
+
+bool PostgresDatabase::lost_outside_transaction() const {
+  return PQstatus(conn_.get()) != CONNECTION_OK && !in_transaction_;
+}
 
 void PostgresDatabase::ensure_open() {
-  if (PQstatus(conn_.get()) == CONNECTION_OK) return;
-  // The server closed the connection (a restart, an administrator): connect again; statements
-  // prepared on the old connection are gone with it.
-  forget_kept();
+  // Reads what the server may have sent meanwhile: a connection it closed shows as bad.
+  PQconsumeInput(conn_.get());
+  if (PQstatus(conn_.get()) != CONNECTION_OK) reconnect();
+}
+
+void PostgresDatabase::reconnect() {
+  // Statements prepared on the old connection are gone with it; they are prepared again on
+  // first use.
   prepared_.clear();
+  in_transaction_ = false;
   PQreset(conn_.get());
   if (PQstatus(conn_.get()) != CONNECTION_OK) {
     throw DbError(std::string("cannot reconnect to PostgreSQL: ") + PQerrorMessage(conn_.get()));

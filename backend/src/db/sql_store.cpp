@@ -287,8 +287,8 @@ std::string tsquery_text(std::string_view text) {
   return out;
 }
 
-SqlStore::SqlStore(const std::string& target)
-    : pool_(target, Pool::kDefaultReaders, [](Database& db) { migrate(db); }) {}
+SqlStore::SqlStore(const std::string& target, std::size_t workers)
+    : pool_(target, workers, [](Database& db) { migrate(db); }) {}
 
 std::int64_t SqlStore::access_version() {
   auto db = pool_.reader();

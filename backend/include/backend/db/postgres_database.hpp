@@ -47,6 +47,20 @@ class PostgresDatabase final : public Database {
   /// it succeeded; records the rows a write changed.
   void check(PGresult* result, std::string_view what);
 
+  /// A statement prepared on this connection: its server-side name and parameter count.
+  struct Prepared {
+    std::string name;
+    int parameters = 0;
+  };
+  /// The statement of this SQL text, prepared on first use (again after a reconnection).
+  const Prepared& statement(const std::string& sql);
+
+  /// Whether the server dropped the connection while no transaction was open (so nothing is
+  /// lost by connecting again).
+  [[nodiscard]] bool lost_outside_transaction() const;
+  /// Connects again after the server dropped the connection; throws DbError when it cannot.
+  void reconnect();
+
  protected:
   std::unique_ptr<Cursor> compile(std::string_view sql, bool keep) override;
 
@@ -55,8 +69,10 @@ class PostgresDatabase final : public Database {
     void operator()(PGconn* c) const { PQfinish(c); }
   };
   std::unique_ptr<PGconn, Finisher> conn_;
-  /// The server-side name of each statement prepared on this connection, by its SQL text.
-  std::unordered_map<std::string, std::pair<std::string, int>> prepared_;
+  /// The statements prepared on this connection, by their SQL text.
+  std::unordered_map<std::string, Prepared> prepared_;
+  std::size_t statements_ = 0;
+  bool in_transaction_ = false;
   int changes_ = 0;
 };
 

@@ -23,8 +23,9 @@ std::string tsquery_text(std::string_view text);
 class SqlStore final : public Store {
  public:
   /// Opens (creating a SQLite file when needed) and migrates the database at `target`: a
-  /// `postgresql://` address or a file path.
-  explicit SqlStore(const std::string& target);
+  /// `postgresql://` address or a file path. `workers` is how many requests may read at once
+  /// (see Pool).
+  explicit SqlStore(const std::string& target, std::size_t workers = Pool::kDefaultReaders);
 
   std::optional<UserRecord> find_user_by_email(const std::string& email) override;
   std::optional<UserRecord> find_user(const std::string& id) override;
