@@ -159,6 +159,28 @@ describe(
       }
     });
 
+    it('serves a file stored through one process from the other', async () => {
+      const bytes = `%PDF-1.4 shared ${randomUUID()}`;
+      const f = new FormData();
+      f.append('filename', 'shared.pdf');
+      f.append('contentType', 'application/pdf');
+      f.append('file', new Blob([bytes], { type: 'application/pdf' }), 'shared.pdf');
+      const up = await on.second.ann.call('POST', `/channels/${general}/attachments`, f);
+      assert.equal(up.status, 200, JSON.stringify(up.body));
+      const { id } = up.body.attachment;
+      const signed = await on.first.ann.get(`/attachments/${id}/url?variant=original`);
+      assert.equal(signed.status, 200, JSON.stringify(signed.body));
+      // Signed by the first process; fetched from each, as a load balancer would spread it.
+      for (const backend of [first, second]) {
+        const address = new URL(signed.body.url);
+        const base = new URL(backend.url);
+        address.host = base.host;
+        const file = await fetch(address);
+        assert.equal(file.status, 200);
+        assert.equal(await file.text(), bytes);
+      }
+    });
+
     it('stores one message for one clientId sent to both processes at once', async () => {
       for (let round = 0; round < 5; round++) {
         const clientId = randomUUID();
