@@ -327,13 +327,19 @@ TEST_F(RealtimeSession, RelaysEventsBetweenProcessesWithAccessChecked) {
                                    store_.access_version(),
                                    {}}));
 
+  // Nobody here listens: the version is not read (the receiver reads its own).
+  state_->publish("channel:c9", "message.created", {{"n", 9}});
+  sent = relay.taken();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].access_version, std::nullopt);
+
   // From another process: delivered here, and not sent out again.
   const auto version = store_.access_version();
   state_->deliver_relayed(
       {RelayedEvent::Kind::Broadcast, "space:s1", "activity", {{"n", 2}}, version, {}});
   EXPECT_EQ(next(*space)["payload"]["n"], 2);
   state_->deliver_relayed(
-      {RelayedEvent::Kind::Broadcast, "user:u1", "notification", {{"n", 3}}, version, {}});
+      {RelayedEvent::Kind::Broadcast, "user:u1", "notification", {{"n", 3}}, std::nullopt, {}});
   EXPECT_EQ(next(*user)["payload"]["payload"]["n"], 3);
   EXPECT_TRUE(relay.taken().empty());
 
@@ -352,7 +358,7 @@ TEST_F(RealtimeSession, RelaysEventsBetweenProcessesWithAccessChecked) {
   // Signed out through the other process: the joins resting on that session end at once.
   auto session = std::get<http::AuthUser>(tokens_.verify(token_)).session_id;
   store_.end_sessions("u1", session, db::SignOutScope::Global);
-  state_->deliver_relayed({RelayedEvent::Kind::SessionsEnded, {}, {}, {}, 0, "u1"});
+  state_->deliver_relayed({RelayedEvent::Kind::SessionsEnded, {}, {}, {}, std::nullopt, "u1"});
   auto ended = next(*user);
   EXPECT_EQ(ended["event"], "phx_error");
   EXPECT_NE(ended["payload"]["reason"].get<std::string>().find("session has ended"),

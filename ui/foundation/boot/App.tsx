@@ -4,7 +4,7 @@ import type { RouteObject } from 'react-router';
 import { RouteGate } from '../routes/RouteGate';
 import { RootAuthProvider } from '../session/RootAuthProvider';
 import { SessionProvider } from '../session/SessionProvider';
-import { supabase } from '../session/backend';
+import { auth } from '../session/backend';
 
 // Once per page load, even when the root mounts twice in development.
 let updateCheckStarted = false;
@@ -29,7 +29,7 @@ export function App({ routes }: { routes: () => Promise<RouteObject[]> }) {
     };
   }, []);
   return (
-    <SessionProvider auth={supabase.auth}>
+    <SessionProvider auth={auth}>
       <RootAuthProvider>
         <RouteGate routes={routes} />
       </RootAuthProvider>

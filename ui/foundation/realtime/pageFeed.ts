@@ -1,4 +1,5 @@
-import { currentAccessToken, supabase } from '../session/backend';
+import { currentAccessToken } from '../session/backend';
+import { supabase } from '../session/dataClient';
 import { pageConnection } from '../connection/pageConnection';
 import { RealtimeFeed, type FeedChannel } from './RealtimeFeed';
 

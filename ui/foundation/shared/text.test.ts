@@ -25,8 +25,15 @@ describe('formatClock', () => {
     [new Date(2026, 0, 5, 21, 5), '9:05 pm'],
     [new Date(2026, 0, 5, 0, 0), '12 am'],
     [new Date(2026, 0, 5, 12, 30), '12:30 pm'],
+    [new Date(2026, 0, 5, 11, 59), '11:59 am'],
+    [new Date(2026, 0, 5, 13, 1), '1:01 pm'],
   ])('shows %s as %j', (time, text) => {
     expect(formatClock(time.toISOString())).toBe(text);
+    expect(formatClock(time.getTime())).toBe(text);
+  });
+
+  it('refuses a time that is no time', () => {
+    expect(() => formatClock('not a time')).toThrow(RangeError);
   });
 });
 

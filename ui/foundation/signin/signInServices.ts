@@ -3,7 +3,7 @@ import { onOpenUrl } from '@hearthkit/deep-link';
 import { openUrl } from '@hearthkit/opener';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { deployment } from '../deployment';
-import { supabase } from '../session/backend';
+import { auth } from '../session/backend';
 import type { ProviderResult } from './providerResult';
 import { parseProviders, type ProviderId } from './providers';
 import { requestPasswordReset } from './requestPasswordReset';
@@ -23,12 +23,12 @@ const offered = parseProviders(deployment.authProviders);
 
 /** The page's sign-in services over the one backend client and the desktop shell. */
 export const signInServices: SignInServices = {
-  auth: supabase.auth,
+  auth,
   providers: offered,
   startProvider: (provider, signal) =>
     signInWithProvider(
       provider,
-      supabase.auth,
+      auth,
       { isDesktop, onDeepLink: onOpenUrl, openUrl },
       undefined,
       signal,

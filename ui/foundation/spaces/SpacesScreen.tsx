@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react'
 import { Link, useLocation, useNavigate } from 'react-router';
 import type { ChatApi } from '../chat/ChatApi';
 import { errorMessage } from '../chat/errorMessage';
-import { chatApi, supabase } from '../session/backend';
+import { auth, chatApi } from '../session/backend';
 import { useSession } from '../session/useSession';
 import { LastPlace } from '../shared/LastPlace';
 import { Spinner } from '../shared/Spinner';
@@ -28,7 +28,7 @@ export function SpacesScreen(props: {
   signOut?: () => Promise<unknown>;
 }) {
   const { api = chatApi, cache = sharedSnapshotCache() } = props;
-  const signOut = props.signOut ?? (() => supabase.auth.signOut());
+  const signOut = props.signOut ?? (() => auth.signOut());
   const userId = useSession().session?.user.id ?? null;
   const navigate = useNavigate();
   const choose = wantsChoice(useLocation().search);

@@ -2,7 +2,7 @@ import { Loader2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { searchMessages, type RpcClient } from '../../foundation/chat/endpoints/search';
-import { supabase } from '../../foundation/session/backend';
+import { supabase } from '../../foundation/session/dataClient';
 import { useAuth } from '../../foundation/session/useAuth';
 import { PageHeader } from '../../foundation/shell/PageHeader';
 import { Spinner } from '../../foundation/shared/Spinner';
