@@ -112,6 +112,10 @@ Result<std::string> condition_sql(const rest::Condition& c, SqlBuilder& b) {
     std::string expr;
     if (f.op == "is") {
       const auto& v = f.values.at(0);
+      // PostgreSQL has no text that is true or false; neither store pretends it has.
+      if (v != "null" && col->type != ColumnType::Integer) {
+        return Error{"operator does not exist: text = boolean"};
+      }
       expr = v == "null" ? lhs + " IS NULL" : lhs + (v == "true" ? " = 1" : " = 0");
     } else if (f.op == "in") {
       expr = lhs + " IN (";
