@@ -200,6 +200,29 @@ TEST_F(RealtimeSession, EndsAJoinWhenAccessIsWithdrawn) {
   EXPECT_EQ(next(*ws)[1], "hb");
 }
 
+TEST_F(RealtimeSession, KeepsBroadcastsInOrderWhileRightsAreCheckedAgain) {
+  auto ws = connect("2.0.0");
+  send(*ws, join_frame("1", "space:s1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  // A change to who may read what (here someone else joins the space) makes the next
+  // broadcasts wait for a new check; they still arrive, each once and in order.
+  store_.insert_user({"u2", "u2@x.test", {}, {}, {}, "email", json::object(), "t", {}, "t", "t"});
+  store_.insert_space_member("s1", "u2", "member");
+  for (int n = 1; n <= 5; ++n) state_->publish("space:s1", "activity", {{"n", n}});
+  for (int n = 1; n <= 5; ++n) {
+    auto got = next(*ws);
+    EXPECT_EQ(got["binary"], "activity");
+    EXPECT_EQ(got["payload"]["n"], n);
+  }
+  // And after a change that withdraws the right, none of those published after it arrives.
+  exec("DELETE FROM space_member WHERE user_id = 'u1'");
+  for (int n = 6; n <= 8; ++n) state_->publish("space:s1", "activity", {{"n", n}});
+  auto ended = next(*ws);
+  EXPECT_EQ(ended[3], "phx_error");
+  send(*ws, R"([null,"hb","phoenix","heartbeat",{}])");
+  EXPECT_EQ(next(*ws)[1], "hb");
+}
+
 TEST_F(RealtimeSession, ClosesAReaderThatFallsTooFarBehind) {
   auto ws = connect("2.0.0", 4096);
   send(*ws, join_frame("1", "user:u1"));
