@@ -337,12 +337,13 @@ void SharedState::unsubscribe(const std::string& topic, WebsocketSession* sessio
 }
 
 void SharedState::publish(const std::string& topic, const std::string& event, const json& payload) {
-  // Alone, the version is read only when someone here listens; with a relay, always, since it
-  // travels with the event to the other processes.
-  if (!relay_) return fan_out(topic, event, payload, std::nullopt);
-  const auto version = store_.access_version();
-  fan_out(topic, event, payload, version);
-  relay_->send({realtime::RelayedEvent::Kind::Broadcast, topic, event, payload, version, {}});
+  // The access version is read only when someone here listens (one query per publish would
+  // cost a round trip for every reader of a send on PostgreSQL); it travels with the event when
+  // read, and a receiver without it reads the current one, which is never older.
+  const auto version = fan_out(topic, event, payload, std::nullopt);
+  if (relay_) {
+    relay_->send({realtime::RelayedEvent::Kind::Broadcast, topic, event, payload, version, {}});
+  }
 }
 
 void SharedState::deliver_relayed(const realtime::RelayedEvent& e) {
@@ -363,29 +364,32 @@ void SharedState::relay_missed_events() {
   }
 }
 
-void SharedState::fan_out(const std::string& topic, const std::string& event, const json& payload,
-                          std::optional<std::int64_t> access_version) {
+std::optional<std::int64_t> SharedState::fan_out(const std::string& topic, const std::string& event,
+                                                 const json& payload,
+                                                 std::optional<std::int64_t> access_version) {
   std::vector<std::shared_ptr<WebsocketSession>> targets;
   {
     std::lock_guard lock(topics_mutex_);
     auto it = topics_.find(topic);
-    if (it == topics_.end()) return;
+    if (it == topics_.end()) return access_version;
     targets.reserve(it->second.size());
     for (const auto& [raw, weak] : it->second) {
       if (auto s = weak.lock()) targets.push_back(std::move(s));
     }
   }
-  if (targets.empty()) return;
+  if (targets.empty()) return access_version;
   bool v1 = false, v2 = false;
   for (const auto& s : targets) (s->vsn() == realtime::Vsn::V1 ? v1 : v2) = true;
-  auto broadcast = realtime::make_broadcast(
-      topic, event, payload, access_version ? *access_version : store_.access_version(), v1, v2);
+  if (!access_version) access_version = store_.access_version();
+  auto broadcast = realtime::make_broadcast(topic, event, payload, *access_version, v1, v2);
   for (const auto& s : targets) s->deliver(broadcast);
+  return access_version;
 }
 
 void SharedState::sessions_ended(const std::string& user_id) {
   end_local_sessions(user_id);
-  if (relay_) relay_->send({realtime::RelayedEvent::Kind::SessionsEnded, {}, {}, {}, 0, user_id});
+  if (relay_)
+    relay_->send({realtime::RelayedEvent::Kind::SessionsEnded, {}, {}, {}, std::nullopt, user_id});
 }
 
 void SharedState::end_local_sessions(const std::string& user_id) {

@@ -3,6 +3,8 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
+
 #include "backend/realtime/topic_access.hpp"
 #include "backend/util/text.hpp"
 #include "backend/util/time.hpp"
@@ -170,7 +172,8 @@ void WebsocketSession::finish_join(const Frame& f, const JoinCheck& check) {
   }
   if (check.refusal) return refuse_join(f, *check.refusal);
   const auto& user = *check.user;
-  joins_[f.topic] = Join{f.join_ref, user.id, user.session_id, user.expires_at_s, check.version};
+  joins_[f.topic] =
+      Join{f.join_ref, user.id, user.session_id, user.expires_at_s, check.version, ++join_serial_};
   // Only prefixed topics receive broadcasts (they are published as "realtime:" + topic).
   if (f.topic.rfind(kPrefix, 0) == 0) state_->subscribe(sub_topic(f.topic), shared_from_this());
   send_text(realtime::reply(f, true, json::object()));
@@ -244,37 +247,65 @@ void WebsocketSession::forget_join(std::map<std::string, Join>::iterator it) {
   joins_.erase(it);
 }
 
-bool WebsocketSession::still_allowed(Join& join, const std::string& full_topic,
-                                     std::int64_t version) {
-  // Nothing that decides access changed since the last check.
-  if (version <= join.access_version) return true;
-  auto& store = state_->store();
-  const auto current = store.access_version();
-  if (!store.session_active(join.session_id, join.user_id) ||
-      !realtime::authorize_topic(store, join.user_id, sub_topic(full_topic))) {
-    return false;
-  }
-  join.access_version = current;
-  return true;
+void WebsocketSession::deliver(std::shared_ptr<const realtime::Broadcast> b) {
+  net::post(ws_.get_executor(),
+            [self = shared_from_this(), b = std::move(b)] { self->deliver_now(b); });
 }
 
-void WebsocketSession::deliver(std::shared_ptr<const realtime::Broadcast> b) {
-  net::post(ws_.get_executor(), [self = shared_from_this(), b = std::move(b)] {
-    auto it = self->joins_.find(b->full_topic);
-    if (it == self->joins_.end() || self->closed_) return;
-    if (it->second.expires_at_s <= now_ms() / 1000) {
-      return self->fail_join(b->full_topic, "Unauthorized: access token has expired");
-    }
-    // Rights may have changed since the join (removed from a channel, signed out).
+void WebsocketSession::deliver_now(std::shared_ptr<const realtime::Broadcast> b) {
+  auto it = joins_.find(b->full_topic);
+  if (it == joins_.end() || closed_) return;
+  auto& join = it->second;
+  if (join.checking) {
+    join.held.push_back(std::move(b));
+    return;
+  }
+  if (join.expires_at_s <= now_ms() / 1000) {
+    return fail_join(b->full_topic, "Unauthorized: access token has expired");
+  }
+  // Rights may have changed since the join (removed from a channel, signed out): unless nothing
+  // that decides access changed since the last check, this broadcast waits for a new one.
+  if (b->access_version > join.access_version) {
+    join.held.push_back(std::move(b));
+    return check_again(it->first, join);
+  }
+  queue(b->frame(vsn_), b->binary(vsn_));
+}
+
+void WebsocketSession::check_again(const std::string& full_topic, Join& join) {
+  join.checking = true;
+  // The queries run on a request worker: the I/O threads keep writing to every other connection.
+  state_->run_request([self = shared_from_this(), topic = full_topic, user_id = join.user_id,
+                       session_id = join.session_id, serial = join.serial] {
+    std::optional<std::int64_t> confirmed;  // the version now confirmed, if still allowed
+    std::optional<std::string> failure;
     try {
-      if (!self->still_allowed(it->second, b->full_topic, b->access_version)) {
-        return self->fail_join(b->full_topic, "Unauthorized: access to this topic was withdrawn");
+      auto& store = self->state_->store();
+      const auto current = store.access_version();
+      if (store.session_active(session_id, user_id) &&
+          realtime::authorize_topic(store, user_id, sub_topic(topic))) {
+        confirmed = current;
       }
     } catch (const std::exception& e) {
-      self->state_->log_error("/realtime/v1/websocket", e.what());
-      return self->fail_join(b->full_topic, "The server could not check access to this topic");
+      failure = e.what();
     }
-    self->queue(b->frame(self->vsn_), b->binary(self->vsn_));
+    net::post(self->ws_.get_executor(), [self, topic, serial, confirmed, failure] {
+      auto it = self->joins_.find(topic);
+      if (it == self->joins_.end() || it->second.serial != serial) return;  // left meanwhile
+      auto& join = it->second;
+      join.checking = false;
+      if (failure) {
+        self->state_->log_error("/realtime/v1/websocket", *failure);
+        return self->fail_join(topic, "The server could not check access to this topic");
+      }
+      if (!confirmed)
+        return self->fail_join(topic, "Unauthorized: access to this topic was withdrawn");
+      join.access_version = std::max(join.access_version, *confirmed);
+      auto held = std::move(join.held);
+      join.held.clear();
+      // In order; one published after yet another change starts a new check and holds the rest.
+      for (auto& b : held) self->deliver_now(std::move(b));
+    });
   });
 }
 

@@ -200,6 +200,29 @@ TEST_F(RealtimeSession, EndsAJoinWhenAccessIsWithdrawn) {
   EXPECT_EQ(next(*ws)[1], "hb");
 }
 
+TEST_F(RealtimeSession, KeepsBroadcastsInOrderWhileRightsAreCheckedAgain) {
+  auto ws = connect("2.0.0");
+  send(*ws, join_frame("1", "space:s1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  // A change to who may read what (here someone else joins the space) makes the next
+  // broadcasts wait for a new check; they still arrive, each once and in order.
+  store_.insert_user({"u2", "u2@x.test", {}, {}, {}, "email", json::object(), "t", {}, "t", "t"});
+  store_.insert_space_member("s1", "u2", "member");
+  for (int n = 1; n <= 5; ++n) state_->publish("space:s1", "activity", {{"n", n}});
+  for (int n = 1; n <= 5; ++n) {
+    auto got = next(*ws);
+    EXPECT_EQ(got["binary"], "activity");
+    EXPECT_EQ(got["payload"]["n"], n);
+  }
+  // And after a change that withdraws the right, none of those published after it arrives.
+  exec("DELETE FROM space_member WHERE user_id = 'u1'");
+  for (int n = 6; n <= 8; ++n) state_->publish("space:s1", "activity", {{"n", n}});
+  auto ended = next(*ws);
+  EXPECT_EQ(ended[3], "phx_error");
+  send(*ws, R"([null,"hb","phoenix","heartbeat",{}])");
+  EXPECT_EQ(next(*ws)[1], "hb");
+}
+
 TEST_F(RealtimeSession, ClosesAReaderThatFallsTooFarBehind) {
   auto ws = connect("2.0.0", 4096);
   send(*ws, join_frame("1", "user:u1"));
@@ -304,13 +327,19 @@ TEST_F(RealtimeSession, RelaysEventsBetweenProcessesWithAccessChecked) {
                                    store_.access_version(),
                                    {}}));
 
+  // Nobody here listens: the version is not read (the receiver reads its own).
+  state_->publish("channel:c9", "message.created", {{"n", 9}});
+  sent = relay.taken();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].access_version, std::nullopt);
+
   // From another process: delivered here, and not sent out again.
   const auto version = store_.access_version();
   state_->deliver_relayed(
       {RelayedEvent::Kind::Broadcast, "space:s1", "activity", {{"n", 2}}, version, {}});
   EXPECT_EQ(next(*space)["payload"]["n"], 2);
   state_->deliver_relayed(
-      {RelayedEvent::Kind::Broadcast, "user:u1", "notification", {{"n", 3}}, version, {}});
+      {RelayedEvent::Kind::Broadcast, "user:u1", "notification", {{"n", 3}}, std::nullopt, {}});
   EXPECT_EQ(next(*user)["payload"]["payload"]["n"], 3);
   EXPECT_TRUE(relay.taken().empty());
 
@@ -329,7 +358,7 @@ TEST_F(RealtimeSession, RelaysEventsBetweenProcessesWithAccessChecked) {
   // Signed out through the other process: the joins resting on that session end at once.
   auto session = std::get<http::AuthUser>(tokens_.verify(token_)).session_id;
   store_.end_sessions("u1", session, db::SignOutScope::Global);
-  state_->deliver_relayed({RelayedEvent::Kind::SessionsEnded, {}, {}, {}, 0, "u1"});
+  state_->deliver_relayed({RelayedEvent::Kind::SessionsEnded, {}, {}, {}, std::nullopt, "u1"});
   auto ended = next(*user);
   EXPECT_EQ(ended["event"], "phx_error");
   EXPECT_NE(ended["payload"]["reason"].get<std::string>().find("session has ended"),

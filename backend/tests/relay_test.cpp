@@ -26,19 +26,21 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-RelayedEvent broadcast(const std::string& topic, json payload, std::int64_t version = 7) {
+RelayedEvent broadcast(const std::string& topic, json payload,
+                       std::optional<std::int64_t> version = 7) {
   return {RelayedEvent::Kind::Broadcast, topic, "message.created", std::move(payload), version, {}};
 }
 
 RelayedEvent sessions_ended(const std::string& user) {
-  return {RelayedEvent::Kind::SessionsEnded, {}, {}, {}, 0, user};
+  return {RelayedEvent::Kind::SessionsEnded, {}, {}, {}, std::nullopt, user};
 }
 
 TEST(RelayEncoding, EventsComeBackAsTheyWereSent) {
-  for (const auto& event : {broadcast("channel:c1", {{"id", "m1"}, {"body", "héllo 👋"}, {"n", 3}}),
-                            broadcast("user:u1", json::object(), 0),
-                            broadcast("space:s1", json::array({1, 2}), 1LL << 40),
-                            broadcast("channel:c1", nullptr), sessions_ended("u1")}) {
+  for (const auto& event :
+       {broadcast("channel:c1", {{"id", "m1"}, {"body", "héllo 👋"}, {"n", 3}}),
+        broadcast("user:u1", json::object(), 0),
+        broadcast("space:s1", json::array({1, 2}), 1LL << 40), broadcast("channel:c1", nullptr),
+        broadcast("channel:c1", {{"n", 1}}, std::nullopt), sessions_ended("u1")}) {
     auto text = encode_notification("origin-a", 42, event);
     auto back = decode_notification(text);
     ASSERT_TRUE(back.ok()) << text << ": " << back.error().message;
@@ -96,7 +98,6 @@ TEST(RelayEncoding, RefusesMalformedNotifications) {
       R"({"o":"a","k":"b","e":"x","v":1,"p":{}})",
       R"({"o":"a","k":"b","t":"","e":"x","v":1,"p":{}})",
       R"({"o":"a","k":"b","t":"channel:c","v":1,"p":{}})",
-      R"({"o":"a","k":"b","t":"channel:c","e":"x","p":{}})",
       R"({"o":"a","k":"b","t":"channel:c","e":"x","v":"1","p":{}})",
       R"({"o":"a","k":"b","t":"channel:c","e":"x","v":1.5,"p":{}})",
       R"({"o":"a","k":"b","t":"channel:c","e":"x","v":1})",

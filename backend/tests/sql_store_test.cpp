@@ -417,6 +417,13 @@ TEST_P(StoreTest, ATableReadFiltersOrdersAndEmbeds) {
   auto none = rest::parse_table_query({{"id", "in.()"}});
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(store.read_messages(*none, "u1")->empty());
+  // Values neither store can compare are the caller's mistake, answered alike.
+  for (const std::string& bad :
+       {std::string("is.true"), std::string("eq.\xff"), std::string("like.a\0*", 8)}) {
+    auto q = rest::parse_table_query({{"body", bad}});
+    ASSERT_TRUE(q.ok());
+    EXPECT_FALSE(store.read_messages(*q, "u1").ok()) << bad;
+  }
 }
 
 // A restart or fail-over of the database server ends every connection; the store connects again

@@ -38,7 +38,7 @@ describe(
     let dataDir;
     let first;
     let second;
-    // People signed in through each process: { ann, cara } on first, on second.
+    // People signed in through each process: { ann, ben, cara } on first, on second.
     const on = { first: {}, second: {} };
 
     before(async () => {
@@ -50,7 +50,7 @@ describe(
       const args = ['--database', url, '--scheduler-ahead', '3600'];
       first = await startBackend({ port: 0, seed: true, dataDir, args });
       second = await startBackend({ port: 0, dataDir, args });
-      for (const name of ['ann', 'cara']) {
+      for (const name of ['ann', 'ben', 'cara']) {
         on.first[name] = await person(first.url, name);
         on.second[name] = await person(second.url, name);
       }
@@ -125,6 +125,59 @@ describe(
         assert.ok(heard, 'a message sent through the first process reached the second again');
       } finally {
         await onSecond.close();
+      }
+    });
+
+    it('checks access at delivery for events from the other process', async () => {
+      const { leads } = DEMO.channels;
+      const ben = await listen(on.second.ben, [`channel:${leads}`, `channel:${general}`]);
+      try {
+        const before = await on.first.ann.post(`/channels/${leads}/messages`, {
+          body: 'before the removal',
+          clientId: randomUUID(),
+        });
+        await ben.waitFor((e) => e.payload?.id === before.body.message.id);
+        // Removed through the first process; the next event from there is checked again.
+        const removed = await on.first.ann.post(
+          `/channels/${leads}/members/${DEMO.users.ben.id}/remove`,
+        );
+        assert.equal(removed.status, 200, JSON.stringify(removed.body));
+        const secret = await on.first.ann.post(`/channels/${leads}/messages`, {
+          body: 'after the removal',
+          clientId: randomUUID(),
+        });
+        assert.equal(secret.status, 200);
+        // A later message Ben may read has arrived, so the one before it had its chance.
+        const later = await send(on.first.cara, 'still in general');
+        await ben.waitFor((e) => e.payload?.id === later.body.message.id);
+        assert.ok(
+          !ben.events.some((e) => e.payload?.id === secret.body.message.id),
+          'a message of a channel Ben was removed from reached him',
+        );
+      } finally {
+        await ben.close();
+      }
+    });
+
+    it('serves a file stored through one process from the other', async () => {
+      const bytes = `%PDF-1.4 shared ${randomUUID()}`;
+      const f = new FormData();
+      f.append('filename', 'shared.pdf');
+      f.append('contentType', 'application/pdf');
+      f.append('file', new Blob([bytes], { type: 'application/pdf' }), 'shared.pdf');
+      const up = await on.second.ann.call('POST', `/channels/${general}/attachments`, f);
+      assert.equal(up.status, 200, JSON.stringify(up.body));
+      const { id } = up.body.attachment;
+      const signed = await on.first.ann.get(`/attachments/${id}/url?variant=original`);
+      assert.equal(signed.status, 200, JSON.stringify(signed.body));
+      // Signed by the first process; fetched from each, as a load balancer would spread it.
+      for (const backend of [first, second]) {
+        const address = new URL(signed.body.url);
+        const base = new URL(backend.url);
+        address.host = base.host;
+        const file = await fetch(address);
+        assert.equal(file.status, 200);
+        assert.equal(await file.text(), bytes);
       }
     });
 

@@ -534,18 +534,23 @@ rules::Verdict MessageStore::insert_upload(const UploadRecord& u, std::int64_t t
   conn.prepare("UPDATE space SET storage_bytes = storage_bytes + ?2 WHERE id = ?1")
       .bind_all({u.space_id, total})
       .run();
-  conn.prepare(
-          "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
-          "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
-          "thumbnail_file_id, created_at) "
-          "VALUES (?1, NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
-      .bind_all({u.id, u.channel_id, u.uploader_id, u.filename, u.content_type, u.size,
-                 dimensions ? Value{std::int64_t{dimensions->first}} : Value{nullptr},
-                 dimensions ? Value{std::int64_t{dimensions->second}} : Value{nullptr},
-                 opt(u.thumbnail_content_type),
-                 u.thumbnail_file_id ? Value{thumbnail_size} : Value{nullptr}, u.file_id,
-                 opt(u.thumbnail_file_id), at})
-      .run();
+  db::AttachmentRecord row;
+  row.id = u.id;
+  row.channel_id = u.channel_id;
+  row.uploader_id = u.uploader_id;
+  row.filename = u.filename;
+  row.content_type = u.content_type;
+  row.size = u.size;
+  if (dimensions) {
+    row.width = dimensions->first;
+    row.height = dimensions->second;
+  }
+  row.thumbnail_content_type = u.thumbnail_content_type;
+  if (u.thumbnail_file_id) row.thumbnail_size = thumbnail_size;
+  row.file_id = u.file_id;
+  row.thumbnail_file_id = u.thumbnail_file_id;
+  row.created_at = at;
+  db::insert_attachment_row(conn, row);
   tx.commit();
   return rules::Verdict::allow();
 }

@@ -129,8 +129,11 @@ class SharedState final : public realtime::Publisher {
 
  private:
   using AnswerLater = std::function<void(std::function<http::Response()>)>;
-  void fan_out(const std::string& topic, const std::string& event, const nlohmann::json& payload,
-               std::optional<std::int64_t> access_version);
+  /// Hands an event to this process's connections of `topic`; the access version it used (read
+  /// when not given and someone listens).
+  std::optional<std::int64_t> fan_out(const std::string& topic, const std::string& event,
+                                      const nlohmann::json& payload,
+                                      std::optional<std::int64_t> access_version);
   void end_local_sessions(const std::string& user_id);
   http::Response dispatch(const http::Request& req, const std::string& path,
                           const std::string& query, const std::string& remote,

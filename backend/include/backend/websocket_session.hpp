@@ -28,7 +28,8 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   void run(http::bhttp::request<http::bhttp::string_body> request);
 
   /// Queues a broadcast if this connection joined its topic and may still read it. Rights are
-  /// checked again only when access rules changed since the last check (see access_version).
+  /// checked again only when access rules changed since the last check (see access_version),
+  /// on a request worker; the topic's broadcasts wait for that answer, in order.
   void deliver(std::shared_ptr<const realtime::Broadcast> broadcast);
 
   /// The protocol version this connection speaks.
@@ -51,6 +52,11 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
     std::int64_t expires_at_s = 0;
     /// The store's access version when the right to this topic was last confirmed.
     std::int64_t access_version = 0;
+    /// Tells this join from a later join of the same topic, for checks that come back late.
+    std::uint64_t serial = 0;
+    /// Rights are being checked again on a request worker; broadcasts wait here meanwhile.
+    bool checking = false;
+    std::deque<std::shared_ptr<const realtime::Broadcast>> held;
   };
 
   /// What a join's check on a request worker found: the user, or a refusal, or a failure.
@@ -72,7 +78,8 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   void end_expired();
   void fail_join(const std::string& topic, const std::string& reason);
   void forget_join(std::map<std::string, Join>::iterator it);
-  bool still_allowed(Join& join, const std::string& full_topic, std::int64_t version);
+  void deliver_now(std::shared_ptr<const realtime::Broadcast> broadcast);
+  void check_again(const std::string& full_topic, Join& join);
   void send_text(const realtime::Frame& frame);
   void queue(std::string data, bool binary);
   void queue(std::shared_ptr<const std::string> data, bool binary);
@@ -88,6 +95,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   std::map<std::string, Join> joins_;  ///< by full topic, "realtime:channel:{id}"
   bool closed_ = false;
   bool joining_ = false;  ///< a join is being checked; the next frame is read after it
+  std::uint64_t join_serial_ = 0;
   std::optional<boost::beast::websocket::close_code> close_code_;
 };
 

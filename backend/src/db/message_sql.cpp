@@ -31,4 +31,17 @@ void touch_channel(Database& db, const std::string& channel_id, const std::strin
       .run();
 }
 
+void insert_attachment_row(Database& db, const AttachmentRecord& a) {
+  auto number = [](const std::optional<std::int64_t>& n) { return n ? Value{*n} : Value{nullptr}; };
+  db.prepare(
+        "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
+        "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
+        "thumbnail_file_id, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
+      .bind_all({a.id, opt(a.message_id), a.channel_id, a.uploader_id, a.filename, a.content_type,
+                 a.size, number(a.width), number(a.height), opt(a.thumbnail_content_type),
+                 number(a.thumbnail_size), a.file_id, opt(a.thumbnail_file_id), a.created_at})
+      .run();
+}
+
 }  // namespace banterly::db

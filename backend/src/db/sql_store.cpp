@@ -112,6 +112,10 @@ Result<std::string> condition_sql(const rest::Condition& c, SqlBuilder& b) {
     std::string expr;
     if (f.op == "is") {
       const auto& v = f.values.at(0);
+      // PostgreSQL has no text that is true or false; neither store pretends it has.
+      if (v != "null" && col->type != ColumnType::Integer) {
+        return Error{"operator does not exist: text = boolean"};
+      }
       expr = v == "null" ? lhs + " IS NULL" : lhs + (v == "true" ? " = 1" : " = 0");
     } else if (f.op == "in") {
       expr = lhs + " IN (";
@@ -788,17 +792,7 @@ void SqlStore::insert_attachment(const AttachmentRecord& a) {
         "WHERE id = (SELECT space_id FROM channel WHERE id = ?1)")
       .bind_all({a.channel_id, a.size + a.thumbnail_size.value_or(0)})
       .run();
-  db->prepare(
-        "INSERT INTO message_attachment (id, message_id, channel_id, uploader_id, filename, "
-        "content_type, size, width, height, thumbnail_content_type, thumbnail_size, file_id, "
-        "thumbnail_file_id, created_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
-      .bind_all({a.id, opt(a.message_id), a.channel_id, a.uploader_id, a.filename, a.content_type,
-                 a.size, a.width ? Value{*a.width} : Value{nullptr},
-                 a.height ? Value{*a.height} : Value{nullptr}, opt(a.thumbnail_content_type),
-                 a.thumbnail_size ? Value{*a.thumbnail_size} : Value{nullptr}, a.file_id,
-                 opt(a.thumbnail_file_id), a.created_at})
-      .run();
+  insert_attachment_row(*db, a);
   tx.commit();
 }
 

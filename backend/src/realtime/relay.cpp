@@ -32,13 +32,10 @@ std::string encode_notification(const std::string& origin, std::uint64_t sequenc
   if (event.kind == RelayedEvent::Kind::SessionsEnded) {
     return dump({{"o", origin}, {"n", sequence}, {"k", "s"}, {"u", event.user_id}});
   }
-  return dump({{"o", origin},
-               {"n", sequence},
-               {"k", "b"},
-               {"t", event.topic},
-               {"e", event.event},
-               {"v", event.access_version},
-               {"p", event.payload}});
+  json j = {{"o", origin},      {"n", sequence},    {"k", "b"},
+            {"t", event.topic}, {"e", event.event}, {"p", event.payload}};
+  if (event.access_version) j["v"] = *event.access_version;
+  return dump(j);
 }
 
 std::string encode_reference(const std::string& origin, std::int64_t id) {
@@ -69,14 +66,17 @@ hearthkit::Result<Notification> decode_notification(std::string_view text, bool 
   } else if (*kind == "b") {
     const auto* topic = text_at(j, "t");
     const auto* event = text_at(j, "e");
-    auto version = integer_at(j, "v");
     auto payload = j.find("p");
-    if (!topic || topic->empty() || !event || event->empty() || !version || payload == j.end()) {
-      return Error{"a broadcast without its topic, event, access version or payload"};
+    if (!topic || topic->empty() || !event || event->empty() || payload == j.end()) {
+      return Error{"a broadcast without its topic, event or payload"};
+    }
+    if (j.contains("v")) {
+      auto version = integer_at(j, "v");
+      if (!version) return Error{"an access version that is no whole number"};
+      e.access_version = *version;
     }
     e.topic = *topic;
     e.event = *event;
-    e.access_version = *version;
     e.payload = std::move(*payload);
   } else {
     return Error{"unknown kind \"" + *kind + "\""};

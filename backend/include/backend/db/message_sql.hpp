@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backend/db/database.hpp"
+#include "backend/db/store.hpp"
 
 namespace banterly::db {
 
@@ -14,5 +15,8 @@ void update_thread_root(Database& db, const std::string& root_id);
 
 /// Moves the channel's last message time forward to `at` (never back).
 void touch_channel(Database& db, const std::string& channel_id, const std::string& at);
+
+/// Adds a file's attachment row (the caller counts its bytes in the space's storage).
+void insert_attachment_row(Database& db, const AttachmentRecord& a);
 
 }  // namespace banterly::db

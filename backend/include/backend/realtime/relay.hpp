@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,7 +16,9 @@ namespace banterly::realtime {
 /// What one backend process tells the others so that their listeners hear it too.
 struct RelayedEvent {
   enum class Kind {
-    /// `event` with `payload` on `topic`, published under `access_version`.
+    /// `event` with `payload` on `topic`, published under `access_version` when the sender read
+    /// one (it does only when it had listeners of its own); without it, the receiver reads the
+    /// current one, which is never older.
     Broadcast,
     /// The ended sessions of `user_id` lose their joins at once (sign-out, a new password).
     SessionsEnded,
@@ -24,7 +27,7 @@ struct RelayedEvent {
   std::string topic;  ///< "channel:{id}"
   std::string event;
   nlohmann::json payload;
-  std::int64_t access_version = 0;
+  std::optional<std::int64_t> access_version;
   std::string user_id;
 
   bool operator==(const RelayedEvent&) const = default;
