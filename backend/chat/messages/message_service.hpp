@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "backend/config.hpp"
@@ -35,33 +36,45 @@ class MessageService {
   void on_scheduled(std::function<void()> hook) { on_scheduled_ = std::move(hook); }
 
  private:
-  http::Response send_message(http::RequestContext& ctx);
-  http::Response edit_message(http::RequestContext& ctx);
-  http::Response delete_message(http::RequestContext& ctx);
-  http::Response toggle_reaction(http::RequestContext& ctx);
-  http::Response mark_read(http::RequestContext& ctx);
-  http::Response get_banner(http::RequestContext& ctx);
-  http::Response clear_banner(http::RequestContext& ctx);
-  http::Response highlights(http::RequestContext& ctx);
-  http::Response file_list(http::RequestContext& ctx);
-  http::Response panel(http::RequestContext& ctx, bool files);
-  http::Response upload(http::RequestContext& ctx);
-  http::Response attachment_url(http::RequestContext& ctx);
-  http::Response delete_attachment(http::RequestContext& ctx);
-  http::Response gifs(http::RequestContext& ctx);
+  // The chat calls: each answers its JSON result or ends the request with a refusal.
+  nlohmann::json send_message(Call& call);
+  nlohmann::json edit_message(Call& call);
+  nlohmann::json delete_message(Call& call);
+  nlohmann::json toggle_reaction(Call& call);
+  nlohmann::json mark_read(Call& call);
+  nlohmann::json get_banner(Call& call);
+  nlohmann::json clear_banner(Call& call);
+  nlohmann::json highlights(Call& call);
+  nlohmann::json file_list(Call& call);
+  nlohmann::json panel(Call& call, bool files);
+  nlohmann::json upload(Call& call);
+  nlohmann::json attachment_url(Call& call);
+  nlohmann::json delete_attachment(Call& call);
+  nlohmann::json gifs(Call& call);
+  nlohmann::json list_scheduled(Call& call);
+  nlohmann::json create_scheduled(Call& call);
+  nlohmann::json delete_scheduled(Call& call);
+  nlohmann::json notifications(Call& call);
+  nlohmann::json read_notifications(Call& call);
+  /// The GIF file itself (not a chat call: open to anyone, and not JSON).
   static http::Response gif_file(http::RequestContext& ctx);
-  http::Response list_scheduled(http::RequestContext& ctx);
-  http::Response create_scheduled(http::RequestContext& ctx);
-  http::Response delete_scheduled(http::RequestContext& ctx);
-  http::Response notifications(http::RequestContext& ctx);
-  http::Response read_notifications(http::RequestContext& ctx);
-  /// Tells the person's windows their unread notification count.
-  void announce_unread(const std::string& user_id);
+
+  /// The channel of the path's {channelId} if the caller may read it; otherwise ends the
+  /// request with "gone".
+  ChannelFacts readable_channel(Call& call);
+  /// Tells the caller's windows their unread notification count.
+  void announce_unread(Call& call);
+
+  /// Where a broadcast goes: queued on a call (sent once it succeeded), or straight out from
+  /// the background sender.
+  using Emit = std::function<void(std::string topic, std::string event, nlohmann::json payload)>;
+  static Emit call_emit(Call& call);
+  Emit publish_now();
 
   /// Announces a stored message: to its channel, as activity, to those notified; writes e-mails.
-  void announce(const SendOutcome& outcome, const ChannelFacts& channel);
-  void publish_message(const std::string& channel_id, const std::string& event,
-                       const nlohmann::json& message);
+  void announce(const SendOutcome& outcome, const ChannelFacts& channel, const Emit& emit);
+  static void publish_message(const Emit& emit, const std::string& channel_id,
+                              const std::string& event, const nlohmann::json& message);
   void remove_files(const std::vector<std::string>& file_ids);
 
   const Config& config_;

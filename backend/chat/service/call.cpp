@@ -16,6 +16,12 @@ const std::string& Call::param(const std::string& name) const {
   return value;
 }
 
+const std::string& Call::param(const std::string& name, const rules::Refusal& not_an_id) const {
+  const auto& value = ctx_.params.at(name);
+  if (!is_id(value)) refuse(not_an_id);
+  return value;
+}
+
 std::optional<std::string> Call::query(const std::string& name) const {
   for (const auto& [key, value] : ctx_.query) {
     if (key == name) return value;
@@ -53,11 +59,20 @@ void Call::flush() {
 
 namespace {
 
-http::Response refusal_response(const rules::Refusal& refusal) {
-  return http::json_response(static_cast<http::bhttp::status>(refusal.status), refusal.body());
+http::Response refusal_response(const rules::Refusal& refusal,
+                                const std::optional<std::string>& code) {
+  const auto status = static_cast<http::bhttp::status>(refusal.status);
+  if (code) return http::error_response(http::ErrorStyle::Function, status, *code, refusal.error);
+  return http::json_response(status, refusal.body());
 }
 
 }  // namespace
+
+ChatRoutes ChatRoutes::coded(std::string code) const {
+  ChatRoutes copy(scope_, services_);
+  copy.refusal_code_ = std::move(code);
+  return copy;
+}
 
 ChatRoutes& ChatRoutes::get(const std::string& pattern, ChatHandler handler) {
   return raw(http::bhttp::verb::get, pattern, [handler = std::move(handler)](Call& call) {
@@ -79,14 +94,15 @@ ChatRoutes& ChatRoutes::raw(http::bhttp::verb method, const std::string& pattern
                             std::function<http::Response(Call&)> handler, std::size_t body_limit) {
   scope_.add(
       method, pattern, http::Access::User,
-      [&services = services_, handler = std::move(handler)](http::RequestContext& ctx) {
+      [&services = services_, code = refusal_code_,
+       handler = std::move(handler)](http::RequestContext& ctx) {
         Call call(ctx, services);
         try {
           auto response = handler(call);
           call.flush();
           return response;
         } catch (const Refused& refused) {
-          return refusal_response(refused.refusal());
+          return refusal_response(refused.refusal(), code);
         }
       },
       body_limit);

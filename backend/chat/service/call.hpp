@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/http/router.hpp"
+#include "chat/rules/verdict.hpp"
 #include "chat/service/services.hpp"
 
 namespace banterly::chat {
@@ -23,6 +24,10 @@ class Call {
 
   /// A `{name}` part of the route's path; ends the request with a 404 when it is not an id.
   [[nodiscard]] const std::string& param(const std::string& name) const;
+  /// The same, ending the request with `not_an_id` instead: a route whose lookup answers "gone"
+  /// in its own words says the same of an id that cannot exist.
+  [[nodiscard]] const std::string& param(const std::string& name,
+                                         const rules::Refusal& not_an_id) const;
 
   /// A query parameter, if sent.
   [[nodiscard]] std::optional<std::string> query(const std::string& name) const;
@@ -85,6 +90,10 @@ class ChatRoutes {
   ChatRoutes(http::RouteScope scope, Services& services)
       : scope_(std::move(scope)), services_(services) {}
 
+  /// The same scope, but routes added through the copy answer refusals as
+  /// {"error": "...", "code": `code`} (the message calls have always named their refusals).
+  [[nodiscard]] ChatRoutes coded(std::string code) const;
+
   /// Adds GET `pattern`.
   ChatRoutes& get(const std::string& pattern, ChatHandler handler);
   /// Adds POST `pattern`; `body_limit` 0 keeps the server's default.
@@ -99,6 +108,7 @@ class ChatRoutes {
  private:
   http::RouteScope scope_;
   Services& services_;
+  std::optional<std::string> refusal_code_;
 };
 
 }  // namespace banterly::chat
