@@ -192,6 +192,42 @@ describe('sending', () => {
     assert.equal(res.status, 401);
   });
 
+  // The message calls share the chat service's handler plumbing but keep their own refusal shape
+  // (with a code), and a path id that cannot exist reads as the call's own "gone".
+  const SHAPES = [
+    [
+      'a message call',
+      () => people.ann.post(`/channels/${general}/messages`, { clientId: uuid() }),
+      400,
+      { error: 'body must be a text.', code: 'chat_refused' },
+    ],
+    [
+      'a message call on an impossible channel id',
+      () => people.ann.get('/channels/no.such%20channel/banner'),
+      404,
+      { error: "This conversation isn't available.", code: 'chat_refused' },
+    ],
+    [
+      'a message call on an impossible message id',
+      () => people.ann.post('/messages/no.such/edit', { body: 'x' }),
+      404,
+      { error: "That message isn't available.", code: 'chat_refused' },
+    ],
+    [
+      'a space call on an impossible space id',
+      () => people.ann.get('/spaces/no.such/channels'),
+      404,
+      { error: 'Not found.' },
+    ],
+  ];
+  for (const [what, request, status, body] of SHAPES) {
+    it(`answers a refusal of ${what} in its own shape`, async () => {
+      const res = await request();
+      assert.equal(res.status, status);
+      assert.deepEqual(res.body, body);
+    });
+  }
+
   it('keeps the thread counters of the root', async () => {
     const root = (await send('ann', general, 'root')).body.message;
     await send('ben', general, 'one', { parentId: root.id });
