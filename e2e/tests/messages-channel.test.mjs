@@ -66,6 +66,18 @@ async function openPanel(session, name) {
     [name],
   );
   if (!open) await clickButton(session, name);
+  if (name === 'Details') {
+    // The member list arrives after the panel opens and pushes the settings below it down: a
+    // click aimed before it lands would hit whatever moved into its place.
+    await session.waitFor(
+      () =>
+        session.execute(
+          `return !!document.querySelector('section[aria-label="Members"]') &&
+             !document.querySelector('[aria-label="Loading members"]')`,
+        ),
+      { message: 'the member list in Details' },
+    );
+  }
 }
 
 /** Whether a timeline row showing `text` lies inside the window. */
@@ -200,8 +212,10 @@ describe('the channel screen with two people', () => {
       await clickButton(bo.session, 'Leave channel');
       await waitForText(bo.session, 'You can join again at any time.');
       await clickButton(bo.session, 'Leave');
+      // Leaving goes to the space's start, which then opens #general: wait for that second step,
+      // or it could replace the address set below.
       await bo.session.waitFor(
-        async () => !(await bo.session.url()).includes(`/c/${channel.id}`),
+        async () => (await bo.session.url()).includes(`/c/${people.general.id}`),
         { message: 'the space start after leaving', timeout: 15000 },
       );
       const left = await chat(people.bo, 'GET', `/spaces/${people.space.id}/channels`);
