@@ -426,6 +426,66 @@ TEST_P(StoreTest, ATableReadFiltersOrdersAndEmbeds) {
   }
 }
 
+// The answer is written as text, not dumped from a tree: it must stay the text `dump()` gives.
+TEST_P(StoreTest, ATableReadWritesTheRowsAsDumpWould) {
+  SqlStore store(target());
+  store.insert_user(user("u1", "a@example.com"));
+  store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
+  store.insert_space_member("s1", "u1", "owner");
+  store.insert_channel(
+      {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
+  store.insert_message({"m1", "c1", "u1", "say \"hi\" \\ \xc3\xa9 \xf0\x9f\x98\x80\n\x01</b>",
+                        std::nullopt, std::nullopt, std::nullopt, "2026-01-01T10:00:01.000Z"});
+  store.insert_message({"m2", "c1", "u1", "two", std::string("banner"), std::nullopt, std::nullopt,
+                        "2026-01-01T10:00:02.000Z"});
+  store.insert_reaction("m1", "u1", "\xf0\x9f\x98\x80");
+  store.insert_stored_file({"f1", "image/png", "a.png", 12, "t"});
+  AttachmentRecord a;
+  a.id = "a1";
+  a.message_id = "m1";
+  a.channel_id = "c1";
+  a.uploader_id = "u1";
+  a.filename = "a \"b\".png";
+  a.content_type = "image/png";
+  a.size = 12;
+  a.file_id = "f1";
+  a.created_at = "2026-01-01T10:00:01.000Z";
+  store.insert_attachment(a);
+  auto query = rest::parse_table_query(
+      {{"select",
+        "id,body,emphasis,id,message_reaction(user_id,emoji),message_attachment(size,filename,"
+        "width),message_reaction(emoji)"},
+       {"channel_id", "eq.c1"},
+       {"order", "created_at.asc"}});
+  ASSERT_TRUE(query.ok()) << query.error().message;
+  auto rows = store.read_message_rows(*query, "u1");
+  ASSERT_TRUE(rows.ok()) << rows.error().message;
+  const std::string first =
+      R"({"body":"say \"hi\" \\ )"
+      "\xc3\xa9 \xf0\x9f\x98\x80"
+      R"(\n\u0001</b>","emphasis":null,"id":"m1",)"
+      R"("message_attachment":[{"filename":"a \"b\".png","size":12,"width":null}],)"
+      R"("message_reaction":[{"emoji":")"
+      "\xf0\x9f\x98\x80"
+      R"(","user_id":"u1"},{"emoji":")"
+      "\xf0\x9f\x98\x80"
+      R"("}]})";
+  const std::string second =
+      R"({"body":"two","emphasis":"banner","id":"m2","message_attachment":[],"message_reaction":[]})";
+  EXPECT_EQ(rows->text, "[" + first + "," + second + "]");
+  EXPECT_EQ(rows->text, nlohmann::json::parse(rows->text).dump());
+  ASSERT_EQ(rows->rows.size(), 2u);
+  EXPECT_EQ(rows->text.substr(rows->rows[0].first, rows->rows[0].second), first);
+  EXPECT_EQ(rows->text.substr(rows->rows[1].first, rows->rows[1].second), second);
+
+  auto none = rest::parse_table_query({{"id", "in.()"}, {"select", "id,message_reaction(*)"}});
+  ASSERT_TRUE(none.ok());
+  auto empty = store.read_message_rows(*none, "u1");
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty->text, "[]");
+  EXPECT_TRUE(empty->rows.empty());
+}
+
 // A restart or fail-over of the database server ends every connection; the store connects again
 // rather than failing every request on its old connections.
 TEST_P(StoreTest, CarriesOnAfterTheServerDropsItsConnections) {

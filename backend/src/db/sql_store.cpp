@@ -1,7 +1,10 @@
 #include "backend/db/sql_store.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
+#include <unordered_map>
+#include <variant>
 
 #include "backend/db/message_sql.hpp"
 #include "backend/db/migrations.hpp"
@@ -77,6 +80,19 @@ json column_value(const Statement& s, int col, ColumnType type) {
   }
   return s.text(col);
 }
+
+/// Appends JSON values to a string exactly as `json::dump()` writes them, as the answers are
+/// written (`http::json_response`): no spaces, UTF-8 kept, invalid bytes replaced.
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out)
+      : serializer_(nlohmann::detail::output_adapter<char>(out), ' ',
+                    json::error_handler_t::replace) {}
+  void write(const json& value) { serializer_.dump(value, false, false, 0); }
+
+ private:
+  nlohmann::detail::serializer<json> serializer_;
+};
 
 // Collects SQL text and its bound values; placeholders are numbered so ?1 (the reader) can be
 // reused anywhere.
@@ -502,7 +518,8 @@ bool SqlStore::is_space_member(const std::string& user_id, const std::string& sp
   return s.step();
 }
 
-Result<json> SqlStore::read_messages(const rest::TableQuery& q, const std::string& user_id) {
+Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
+                                               const std::string& user_id) {
   // Check every name against the known columns before any SQL is formed.
   std::vector<const Column*> columns;
   if (q.columns.empty()) {
@@ -519,6 +536,7 @@ Result<json> SqlStore::read_messages(const rest::TableQuery& q, const std::strin
     std::vector<const Column*> columns;
   };
   std::vector<EmbedPlan> embeds;
+  embeds.reserve(q.embeds.size());
   for (const auto& e : q.embeds) {
     const std::vector<Column>* all = e.table == "message_reaction"     ? &kReactionColumns
                                      : e.table == "message_attachment" ? &kAttachmentColumns
@@ -563,45 +581,133 @@ Result<json> SqlStore::read_messages(const rest::TableQuery& q, const std::strin
   b.sql += " LIMIT " + b.placeholder(std::int64_t{std::min(q.limit.value_or(kMaxRows), kMaxRows)});
   b.sql += " OFFSET " + b.placeholder(std::int64_t{q.offset.value_or(0)});
 
+  // The answer is written as text, in the order `json::dump()` gives an object's keys (sorted,
+  // a key named twice once), with an embedded table's items all in one array.
+  struct Field {
+    std::string_view name;
+    std::size_t column;  ///< index into `columns`, or npos for an embedded table
+    std::size_t table;   ///< index into `tables` when embedded
+  };
+  constexpr auto npos = std::string::npos;
+  std::vector<std::string_view> tables;
+  std::vector<std::size_t> embed_table;  // embeds[i] fills tables[embed_table[i]]
+  std::vector<Field> fields;
+  for (std::size_t i = 0; i < columns.size(); ++i) fields.push_back({columns[i]->name, i, npos});
+  for (const auto& e : embeds) {
+    auto t = std::find(tables.begin(), tables.end(), e.table);
+    embed_table.push_back(static_cast<std::size_t>(t - tables.begin()));
+    if (t == tables.end()) {
+      fields.push_back({e.table, npos, tables.size()});
+      tables.push_back(e.table);
+    }
+  }
+  std::stable_sort(fields.begin(), fields.end(),
+                   [](const Field& a, const Field& b) { return a.name < b.name; });
+  fields.erase(std::unique(fields.begin(), fields.end(),
+                           [](const Field& a, const Field& b) { return a.name == b.name; }),
+               fields.end());
+
   auto db = pool_.reader();
   auto s = db->prepare(b.sql);
   s.bind_all(b.values);
-  json rows = json::array();
-  json ids = json::array();
+  // Each row's column values, one after the other, ends in `cell_end` (row-major).
+  std::string cells;
+  JsonWriter cell_writer(cells);
+  std::vector<std::size_t> cell_end;
+  std::vector<Value> ids;
+  cells.reserve(16384);
+  cell_end.reserve(64 * columns.size());
+  ids.reserve(64);
   while (s.step()) {
-    json row = json::object();
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      row[columns[i]->name] = column_value(s, static_cast<int>(i + 1), columns[i]->type);
+      cell_writer.write(column_value(s, static_cast<int>(i + 1), columns[i]->type));
+      cell_end.push_back(cells.size());
     }
-    for (const auto& e : embeds) row[e.table] = json::array();
-    ids.push_back(s.text(0));
-    rows.push_back(std::move(row));
+    ids.emplace_back(s.text(0));
   }
-  if (rows.empty() || embeds.empty()) return rows;
 
-  std::map<std::string, std::size_t> index;
-  std::vector<Value> id_values;
-  std::string id_list;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    index[ids[i].get<std::string>()] = i;
-    id_values.emplace_back(ids[i].get<std::string>());
-    id_list += (i ? ", ?" : "?") + std::to_string(i + 1);
-  }
-  for (const auto& e : embeds) {
-    std::string sql = "SELECT message_id";
-    for (const auto* c : e.columns) sql += std::string(", ") + c->name;
-    sql += " FROM " + e.table + " WHERE message_id IN (" + id_list + ") ORDER BY created_at, rowid";
-    auto es = db->prepare(sql);
-    es.bind_all(id_values);
-    while (es.step()) {
-      json item = json::object();
-      for (std::size_t i = 0; i < e.columns.size(); ++i) {
-        item[e.columns[i]->name] = column_value(es, static_cast<int>(i + 1), e.columns[i]->type);
+  // Each row's items per embedded table, comma-separated.
+  std::vector<std::string> items(ids.size() * tables.size());
+  if (!ids.empty() && !embeds.empty()) {
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(ids.size());
+    std::string id_list;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      index.emplace(std::get<std::string>(ids[i]), i);
+      id_list += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    std::string item;
+    JsonWriter item_writer(item);
+    for (std::size_t k = 0; k < embeds.size(); ++k) {
+      const auto& e = embeds[k];
+      // The item's keys in dump order; a column named twice once.
+      std::vector<std::size_t> order(e.columns.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::string_view(e.columns[a]->name) < e.columns[b]->name;
+      });
+      order.erase(std::unique(order.begin(), order.end(),
+                              [&](std::size_t a, std::size_t b) {
+                                return std::string_view(e.columns[a]->name) == e.columns[b]->name;
+                              }),
+                  order.end());
+      std::string sql = "SELECT message_id";
+      for (const auto* c : e.columns) sql += std::string(", ") + c->name;
+      sql += " FROM " + e.table + " WHERE message_id IN (" + id_list +
+             ") ORDER BY created_at, rowid";
+      auto es = db->prepare(sql);
+      es.bind_all(ids);
+      while (es.step()) {
+        item.clear();
+        item += '{';
+        for (std::size_t n = 0; n < order.size(); ++n) {
+          if (n) item += ',';
+          item += '"';
+          item += e.columns[order[n]]->name;
+          item += "\":";
+          item_writer.write(
+              column_value(es, static_cast<int>(order[n] + 1), e.columns[order[n]]->type));
+        }
+        item += '}';
+        auto& list = items[index.at(es.text(0)) * tables.size() + embed_table[k]];
+        if (!list.empty()) list += ',';
+        list += item;
       }
-      rows[index.at(es.text(0))][e.table].push_back(std::move(item));
     }
   }
-  return rows;
+
+  MessageRows out;
+  out.rows.reserve(ids.size());
+  std::size_t size = cells.size() + 2;
+  for (const auto& f : fields) size += ids.size() * (f.name.size() + 6);
+  for (const auto& list : items) size += list.size();
+  out.text.reserve(size);
+  out.text += '[';
+  for (std::size_t r = 0; r < ids.size(); ++r) {
+    if (r) out.text += ',';
+    auto start = out.text.size();
+    out.text += '{';
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+      const auto& f = fields[n];
+      if (n) out.text += ',';
+      out.text += '"';
+      out.text += f.name;
+      out.text += "\":";
+      if (f.column != npos) {
+        auto cell = r * columns.size() + f.column;
+        auto from = cell ? cell_end[cell - 1] : 0;
+        out.text.append(cells, from, cell_end[cell] - from);
+      } else {
+        out.text += '[';
+        out.text += items[r * tables.size() + f.table];
+        out.text += ']';
+      }
+    }
+    out.text += '}';
+    out.rows.emplace_back(start, out.text.size() - start);
+  }
+  out.text += ']';
+  return out;
 }
 
 namespace {

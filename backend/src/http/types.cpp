@@ -18,9 +18,14 @@ Response RequestContext::defer_to(WorkPool& pool, std::function<Response()> work
 }
 
 Response json_response(bhttp::status status, const nlohmann::json& body) {
+  return json_text_response(status,
+                            body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+Response json_text_response(bhttp::status status, std::string body) {
   Response res{status, 11};
   res.set(bhttp::field::content_type, "application/json; charset=utf-8");
-  res.body() = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  res.body() = std::move(body);
   res.prepare_payload();
   return res;
 }

@@ -108,7 +108,7 @@ http::Response RestService::read_message(http::RequestContext& ctx) {
                     "\"failed to parse filter\" (" + query.error().message + ")",
                     query.error().message);
   }
-  auto rows = store_.read_messages(*query, ctx.user->id);
+  auto rows = store_.read_message_rows(*query, ctx.user->id);
   if (!rows) {
     const auto& msg = rows.error().message;
     auto code = msg.rfind("column ", 0) == 0          ? "42703"
@@ -116,21 +116,23 @@ http::Response RestService::read_message(http::RequestContext& ctx) {
                                                       : "22P02";
     return pg_error(bhttp::status::bad_request, code, msg);
   }
+  auto count = rows->rows.size();
   auto accept = ctx.header("accept");
   if (accept.rfind("application/vnd.pgrst.object+json", 0) == 0) {
-    if (rows->size() != 1) {
+    if (count != 1) {
       return pg_error(bhttp::status::not_acceptable, "PGRST116",
                       "JSON object requested, multiple (or no) rows returned",
-                      "The result contains " + std::to_string(rows->size()) + " rows");
+                      "The result contains " + std::to_string(count) + " rows");
     }
-    return http::json_response(bhttp::status::ok, (*rows)[0]);
+    auto [from, length] = rows->rows[0];
+    return http::json_text_response(bhttp::status::ok, rows->text.substr(from, length));
   }
-  auto res = http::json_response(bhttp::status::ok, *rows);
+  auto res = http::json_text_response(bhttp::status::ok, std::move(rows->text));
   auto offset = query->offset.value_or(0);
   res.set(bhttp::field::content_range,
-          rows->empty() ? std::string("*/*")
-                        : std::to_string(offset) + "-" +
-                              std::to_string(offset + static_cast<long>(rows->size()) - 1) + "/*");
+          count == 0 ? std::string("*/*")
+                     : std::to_string(offset) + "-" +
+                           std::to_string(offset + static_cast<long>(count) - 1) + "/*");
   return res;
 }
 

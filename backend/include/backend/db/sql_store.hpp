@@ -58,8 +58,8 @@ class SqlStore final : public Store {
   std::int64_t access_version() override;
   bool is_space_member(const std::string& user_id, const std::string& space_id) override;
 
-  hearthkit::Result<nlohmann::json> read_messages(const rest::TableQuery& query,
-                                                  const std::string& user_id) override;
+  hearthkit::Result<MessageRows> read_message_rows(const rest::TableQuery& query,
+                                                   const std::string& user_id) override;
   nlohmann::json search_messages(const SearchArgs& args, const std::string& user_id) override;
 
   void insert_stored_file(const StoredFile& file) override;

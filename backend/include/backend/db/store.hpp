@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,14 @@
 #include "hearthkit/result.hpp"
 
 namespace banterly::db {
+
+/// Rows of `message` as the answer's JSON text: an array, exactly as `json::dump()` writes it
+/// (keys in order, no spaces, invalid UTF-8 replaced), written without building a tree.
+struct MessageRows {
+  std::string text;
+  /// Where each row's object lies in `text`: offset and length.
+  std::vector<std::pair<std::size_t, std::size_t>> rows;
+};
 
 /// A person who can sign in.
 struct UserRecord {
@@ -188,8 +197,15 @@ class Store {
   // Reads.
   /// Rows of `message` the user may read, shaped by the query. Fails with a PostgREST-style
   /// message when the query names unknown columns or tables or has values of the wrong type.
-  virtual hearthkit::Result<nlohmann::json> read_messages(const rest::TableQuery& query,
-                                                          const std::string& user_id) = 0;
+  virtual hearthkit::Result<MessageRows> read_message_rows(const rest::TableQuery& query,
+                                                           const std::string& user_id) = 0;
+  /// The same rows as a JSON array value.
+  hearthkit::Result<nlohmann::json> read_messages(const rest::TableQuery& query,
+                                                  const std::string& user_id) {
+    auto rows = read_message_rows(query, user_id);
+    if (!rows) return rows.error();
+    return nlohmann::json::parse(rows->text);
+  }
   /// Rows of `search_messages` among the messages the user may read, newest first.
   virtual nlohmann::json search_messages(const SearchArgs& args, const std::string& user_id) = 0;
 

@@ -64,6 +64,8 @@ struct RequestContext {
 
 /// A JSON response with the given status.
 Response json_response(bhttp::status status, const nlohmann::json& body);
+/// The same for a body already written as JSON text.
+Response json_text_response(bhttp::status status, std::string body);
 
 /// An error response in the style of the service; `code` is the machine-readable code.
 Response error_response(ErrorStyle style, bhttp::status status, const std::string& code,
