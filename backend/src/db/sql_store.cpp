@@ -519,7 +519,7 @@ bool SqlStore::is_space_member(const std::string& user_id, const std::string& sp
 }
 
 Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
-                                               const std::string& user_id) {
+                                                const std::string& user_id) {
   // Check every name against the known columns before any SQL is formed.
   std::vector<const Column*> columns;
   if (q.columns.empty()) {
@@ -653,8 +653,8 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
                   order.end());
       std::string sql = "SELECT message_id";
       for (const auto* c : e.columns) sql += std::string(", ") + c->name;
-      sql += " FROM " + e.table + " WHERE message_id IN (" + id_list +
-             ") ORDER BY created_at, rowid";
+      sql +=
+          " FROM " + e.table + " WHERE message_id IN (" + id_list + ") ORDER BY created_at, rowid";
       auto es = db->prepare(sql);
       es.bind_all(ids);
       while (es.step()) {
