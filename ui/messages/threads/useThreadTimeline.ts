@@ -13,6 +13,7 @@ import { useConversationFeed } from '../timeline/useConversationFeed';
 import { useMessageList } from '../timeline/useMessageList';
 import { usePendingSender } from '../timeline/usePendingSender';
 import { findThreadRoot } from './threadRoot';
+import { useLoadWhileShown } from '../timeline/useLoadWhileShown';
 
 /** One thread: its root and replies in one list (newest first, the root last), paging and sends. */
 export interface ThreadTimeline {
@@ -108,19 +109,7 @@ export function useThreadTimeline(messageId: string): ThreadTimeline {
     }
   }, [rootId, reads, merge]);
 
-  useEffect(() => {
-    // The read's state changes all come after its answer, never during this effect.
-    // eslint-disable-next-line react-hooks/set-state-in-effect
-    void reload();
-  }, [reload]);
-
-  useEffect(() => {
-    const onVisible = () => {
-      if (document.visibilityState === 'visible') void reload();
-    };
-    document.addEventListener('visibilitychange', onVisible);
-    return () => document.removeEventListener('visibilitychange', onVisible);
-  }, [reload]);
+  useLoadWhileShown(reload);
 
   useConversationFeed(
     channelId,

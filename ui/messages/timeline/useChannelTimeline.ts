@@ -14,6 +14,7 @@ import type { Message, MessageDraft, PendingMessage } from './types';
 import { useConversationFeed } from './useConversationFeed';
 import { useMessageList } from './useMessageList';
 import { usePendingSender } from './usePendingSender';
+import { useLoadWhileShown } from './useLoadWhileShown';
 
 /** How a jump to a message ended. */
 export type JumpOutcome = 'found' | 'gone' | 'too_far';
@@ -132,19 +133,7 @@ export function useChannelTimeline(options: {
     [reads, channelId, merge, latest],
   );
 
-  useEffect(() => {
-    // The read's state changes all come after its answer, never during this effect.
-    // eslint-disable-next-line react-hooks/set-state-in-effect
-    void reload();
-  }, [reload]);
-
-  useEffect(() => {
-    const onVisible = () => {
-      if (document.visibilityState === 'visible') void reload();
-    };
-    document.addEventListener('visibilitychange', onVisible);
-    return () => document.removeEventListener('visibilitychange', onVisible);
-  }, [reload]);
+  useLoadWhileShown(reload);
 
   useConversationFeed(known ? channelId : null, channelScope, feed, {
     setMessages,
