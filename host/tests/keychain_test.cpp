@@ -124,8 +124,8 @@ TEST_F(KeychainTest, ReadingTheServiceFindsItsItemsInOneSearch) {
           " account twice extra 1");
   capture(std::string("printf two | secret-tool store --label=b service ") + kService +
           " account twice extra 2");
-  capture(std::string("printf '\\377\\376' | secret-tool store --label=c service ") +
-          kService + " account binary");
+  capture(std::string("printf '\\377\\376' | secret-tool store --label=c service ") + kService +
+          " account binary");
   ASSERT_EQ(items_for("twice"), 2) << "secret-tool could not write the test items";
 
   const auto read = read_service(kService);
@@ -147,8 +147,7 @@ TEST_F(KeychainTest, TheStartUpReadAnswersFirstReadsAndNeverAStaleValue) {
   const auto run = [&](const std::string& name, hearthkit::Json args) {
     std::optional<hearthkit::CommandResult> result;
     hearthkit::Responder responder([&](hearthkit::CommandResult r) { result = std::move(r); });
-    EXPECT_TRUE(
-        handle_command({name, std::move(args), {"main", true}}, app, responder, &prefetch));
+    EXPECT_TRUE(handle_command({name, std::move(args), {"main", true}}, app, responder, &prefetch));
     return result.value_or(hearthkit::Error{"no answer"});
   };
   EXPECT_EQ(run("secret_get", {{"key", "pre.count"}}).value(), "1");

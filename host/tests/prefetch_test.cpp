@@ -19,7 +19,8 @@ hearthkit::Result<std::map<std::string, std::string>> two_items(const std::strin
 }
 
 hearthkit::Result<std::map<std::string, std::string>> failing(const std::string& /*service*/) {
-  return hearthkit::Error{"The name org.freedesktop.secrets was not provided by any .service files"};
+  return hearthkit::Error{
+      "The name org.freedesktop.secrets was not provided by any .service files"};
 }
 
 // A read that waits until the test opens the gate.

@@ -97,11 +97,9 @@ hearthkit::Result<std::map<std::string, std::string>> read_service(const std::st
   GError* raw = nullptr;
   // No unlocking: a prompt at start-up, before the window shows, would be a surprise; items of
   // a locked collection are left to the live read, which unlocks as it always has.
-  std::unique_ptr<GList, ListDeleter> items(
-      secret_password_search_sync(&kSchema,
-                                  static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL |
-                                                                 SECRET_SEARCH_LOAD_SECRETS),
-                                  nullptr, &raw, "service", service.c_str(), nullptr));
+  std::unique_ptr<GList, ListDeleter> items(secret_password_search_sync(
+      &kSchema, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+      nullptr, &raw, "service", service.c_str(), nullptr));
   if (raw != nullptr) return to_error(raw);
   // Which of two items for one account a lookup finds is the Secret Service's choice: such
   // accounts are left to it.
