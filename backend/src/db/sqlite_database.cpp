@@ -67,9 +67,18 @@ class SqliteCursor final : public Cursor {
   sqlite3_stmt* stmt_;
 };
 
+// SQLite counts every allocation under one process-wide mutex unless told not to; with several
+// request workers reading at once that mutex was a large part of a page read. The counts are
+// never read here. This must run before SQLite is first used (later it is refused, harmlessly).
+void configure_sqlite_once() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)configured;
+}
+
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
+  configure_sqlite_once();
   sqlite3* raw = nullptr;
   // Each connection is used by one thread at a time (its owner holds a lock), so SQLite's own
   // per-call mutex is not needed.
