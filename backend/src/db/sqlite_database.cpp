@@ -55,6 +55,13 @@ class SqliteCursor final : public Cursor {
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : "";
   }
 
+  std::string_view text_view(int col) const override {
+    const auto* p = sqlite3_column_text(stmt_, col);
+    int n = sqlite3_column_bytes(stmt_, col);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+             : std::string_view();
+  }
+
   std::int64_t integer(int col) const override { return sqlite3_column_int64(stmt_, col); }
 
   void reset() override {
