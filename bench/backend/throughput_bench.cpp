@@ -1,7 +1,9 @@
 // Sends/s through the chat service's send call and `message` page reads/s (the timeline's read),
 // with 1, 8 and 32 concurrent keep-alive HTTP clients against a fresh seeded backend. Afterwards
 // the backend is stopped and the stored messages are counted: every acknowledged send must be
-// stored exactly once.
+// stored exactly once, and every page read must answer a well-formed JSON array of 50 objects
+// (checked by a recogniser that builds no values, so the check costs little of the cores the
+// backend needs).
 //
 //   build/bin/bench-backend-throughput [--seconds 5] [--backend PATH] [--threads N]
 //                                      [--clients 1,8,32] [--what send,read]
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "harness.hpp"
+#include "json_shape.hpp"
 
 using namespace bench;
 
@@ -139,9 +142,8 @@ int main(int argc, char** argv) {
       phases.push_back(
           run_phase("read", clients, seconds, backend, [&](HttpClient& c, int t, std::int64_t) {
             auto res = c.request(bhttp::verb::get, kReadTarget, tokens[t % tokens.size()]);
-            if (res.result() != bhttp::status::ok) return false;
-            auto rows = json::parse(res.body(), nullptr, false);
-            return rows.is_array() && rows.size() == 50;
+            return res.result() == bhttp::status::ok &&
+                   count_object_items(res.body()) == std::size_t{50};
           }));
     }
     backend.stop();

@@ -105,7 +105,7 @@ function analyse(frames) {
   };
 }
 
-const testApp = path.join(repoRoot, 'build-test/bin/banterly-desktop');
+const testApp = process.env.BANTERLY_TEST_APP ?? path.join(repoRoot, 'build-test/bin/banterly-desktop');
 // What the page marks on its way (ui/foundation/boot/startupMarks.ts), in order.
 const steps = [
   ['navigation start', (t) => t.navigation],

@@ -147,6 +147,23 @@ export function rowsWithText(session, text) {
   );
 }
 
+/**
+ * Moves the pointer over the newest row (an article) showing `text`, which builds its action
+ * toolbar; the toolbar's buttons exist only while a row is hovered or holds focus.
+ */
+export async function hoverRow(session, text) {
+  const row = await session.waitFor(
+    () =>
+      session.execute(
+        `return [...document.querySelectorAll('article')].find((row) =>
+           [...row.querySelectorAll('p')].some((p) => p.textContent === arguments[0])) ?? null`,
+        [text],
+      ),
+    { message: `a row reading "${text}"`, timeout: 15000 },
+  );
+  await session.hover(Object.values(row)[0]);
+}
+
 /** Waits until exactly `count` rows show `text`. */
 export function waitForRows(session, text, count, options = {}) {
   return session.waitFor(async () => (await rowsWithText(session, text)) === count, {

@@ -78,6 +78,20 @@ export class Session {
     return this.command('POST', `/element/${element}/click`, {});
   }
 
+  /** Moves the mouse pointer over the middle of an element. */
+  hover(element) {
+    return this.command('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [{ type: 'pointerMove', duration: 0, origin: { [ELEMENT]: element }, x: 0, y: 0 }],
+        },
+      ],
+    });
+  }
+
   type(element, text) {
     return this.command('POST', `/element/${element}/value`, { text });
   }

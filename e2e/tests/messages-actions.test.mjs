@@ -10,6 +10,7 @@ import { startBackend } from '../lib/backend.mjs';
 import { displayScreenshot, screenshotOnFailure } from '../lib/failures.mjs';
 import {
   enterKey,
+  hoverRow,
   openAppAs,
   openChannel,
   sendMessage,
@@ -142,10 +143,10 @@ describe('two people sharing files, reactions, edits and threads', () => {
       await sendMessage(ana.session, 'Lunch at noon?');
       await waitForRows(bo.session, 'Lunch at noon?', 1);
       const label = "Add a reaction to Ana Lima's message";
+      // The toolbar is built for the row under the pointer only.
+      await hoverRow(bo.session, 'Lunch at noon?');
       await bo.session.waitFor(() => hasButton(bo.session, label), { message: 'the toolbar' });
-      // The list is drawn upside down: the newest row comes first in the page.
-      const pickers = await bo.session.findAll(`button[aria-label="${label}"]`);
-      await bo.session.click(pickers[0]);
+      await clickButton(bo.session, label);
       await clickButton(bo.session, 'React with 🎉');
       await ana.session.waitFor(() => hasButton(ana.session, '🎉, 1'), { message: 'the reaction', timeout: 15000 });
       console.log(`reaction: ${await displayScreenshot('messages-actions-reaction')}`);
@@ -161,19 +162,20 @@ describe('two people sharing files, reactions, edits and threads', () => {
     await screenshotOnFailure(bo, 'messages-actions-edit', async () => {
       await sendMessage(ana.session, 'Meet in room 4');
       await waitForRows(bo.session, 'Meet in room 4', 1);
-      const edits = await ana.session.findAll('button[aria-label="Edit message"]');
-      await ana.session.click(edits[0]);
+      await hoverRow(ana.session, 'Meet in room 4');
+      await clickButton(ana.session, 'Edit message');
       const field = await ana.session.waitForElement('textarea[aria-label^="Message "]');
       await ana.session.waitFor(
         () => ana.session.execute('return document.querySelector(\'textarea[aria-label^="Message "]\').value === "Meet in room 4"'),
         { message: 'the message in the composer' },
       );
-      await ana.session.command('POST', `/element/${field}/clear`, {});
-      await ana.session.type(field, `Meet in room 5${enterKey}`);
+      // Erased key by key (the caret is at the end): WebDriver's clear empties the field without an
+      // input event, so a redraw of the composer before the typing brought the old text back.
+      await ana.session.type(field, `${'\uE003'.repeat('Meet in room 4'.length)}Meet in room 5${enterKey}`);
       await waitForRows(bo.session, 'Meet in room 5', 1);
       await waitForRows(bo.session, 'Meet in room 4', 0);
-      const deletes = await ana.session.findAll('button[aria-label="Delete message"]');
-      await ana.session.click(deletes[0]);
+      await hoverRow(ana.session, 'Meet in room 5');
+      await clickButton(ana.session, 'Delete message');
       await waitForText(ana.session, 'Delete this message?');
       await clickInDialog(ana.session, 'Delete message');
       await waitForRows(bo.session, 'Meet in room 5', 0);
@@ -185,8 +187,8 @@ describe('two people sharing files, reactions, edits and threads', () => {
     await screenshotOnFailure(bo, 'messages-actions-thread', async () => {
       await sendMessage(ana.session, 'Who takes the release?');
       await waitForRows(bo.session, 'Who takes the release?', 1);
-      const replies = await bo.session.findAll('button[aria-label="Reply to Ana Lima"]');
-      await bo.session.click(replies[0]);
+      await hoverRow(bo.session, 'Who takes the release?');
+      await clickButton(bo.session, 'Reply to Ana Lima');
       const reply = await bo.session.waitForElement('textarea[aria-label="Reply to thread"]', { timeout: 15000 });
       await bo.session.type(reply, `I will${enterKey}`);
       await bo.session.waitFor(() => hasButton(bo.session, 'Open thread, 1 reply'), {

@@ -1,6 +1,6 @@
 // The few react-native-web primitives the conversation screens use; the package ships no types.
 declare module 'react-native-web' {
-  import type { ComponentType, CSSProperties, ReactElement, Ref } from 'react';
+  import type { ComponentType, CSSProperties, ReactElement, ReactNode, Ref } from 'react';
 
   /** The scroll commands of a list. */
   export interface FlatListHandle {
@@ -26,6 +26,19 @@ declare module 'react-native-web' {
     ListEmptyComponent?: ReactElement | null;
     initialNumToRender?: number;
     maxToRenderPerBatch?: number;
+    updateCellsBatchingPeriod?: number;
+    /** Draws each cell around its item; it must pass `style` and `onFocusCapture` on and report `onLayout`. */
+    CellRendererComponent?: ComponentType<{
+      cellKey: string;
+      index: number;
+      item: T;
+      style?: unknown;
+      onFocusCapture?: unknown;
+      onLayout?: (event: {
+        nativeEvent: { layout: { x: number; y: number; width: number; height: number } };
+      }) => void;
+      children?: ReactNode;
+    }>;
     windowSize?: number;
     style?: CSSProperties | Record<string, unknown>;
     contentContainerStyle?: CSSProperties | Record<string, unknown>;

@@ -84,6 +84,11 @@ class PostgresCursor final : public Cursor {
     return std::string(v, static_cast<std::size_t>(PQgetlength(result_.get(), row_, col)));
   }
 
+  std::string_view text_view(int col) const override {
+    return {PQgetvalue(result_.get(), row_, col),
+            static_cast<std::size_t>(PQgetlength(result_.get(), row_, col))};
+  }
+
   std::int64_t integer(int col) const override {
     const char* v = PQgetvalue(result_.get(), row_, col);
     const auto size = static_cast<std::size_t>(PQgetlength(result_.get(), row_, col));

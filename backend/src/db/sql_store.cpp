@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
-#include <unordered_map>
 #include <variant>
 
 #include "backend/db/message_sql.hpp"
@@ -23,21 +22,27 @@ namespace {
 
 enum class ColumnType { Text, Integer, JsonText };
 
+enum class Nulls { May, Never };
+
 struct Column {
   const char* name;
   ColumnType type;
+  /// Never: the column holds no NULL on either store, so an order by it needs no NULLS clause
+  /// (one that SQLite cannot take from an index, and sorts for).
+  Nulls nulls = Nulls::May;
 };
 
-const std::vector<Column> kMessageColumns = {{"id", ColumnType::Text},
-                                             {"channel_id", ColumnType::Text},
-                                             {"user_id", ColumnType::Text},
-                                             {"body", ColumnType::Text},
+// A message's id is its key: every store writes one, and the page reads look rows up by it.
+const std::vector<Column> kMessageColumns = {{"id", ColumnType::Text, Nulls::Never},
+                                             {"channel_id", ColumnType::Text, Nulls::Never},
+                                             {"user_id", ColumnType::Text, Nulls::Never},
+                                             {"body", ColumnType::Text, Nulls::Never},
                                              {"emphasis", ColumnType::Text},
                                              {"parent_id", ColumnType::Text},
-                                             {"reply_count", ColumnType::Integer},
+                                             {"reply_count", ColumnType::Integer, Nulls::Never},
                                              {"last_reply_at", ColumnType::Text},
                                              {"recent_reply_user_ids", ColumnType::JsonText},
-                                             {"created_at", ColumnType::Text},
+                                             {"created_at", ColumnType::Text, Nulls::Never},
                                              {"edited_at", ColumnType::Text},
                                              {"deleted_at", ColumnType::Text},
                                              {"client_id", ColumnType::Text}};
@@ -82,15 +87,45 @@ json column_value(const Statement& s, int col, ColumnType type) {
 }
 
 /// Appends JSON values to a string exactly as `json::dump()` writes them, as the answers are
-/// written (`http::json_response`): no spaces, UTF-8 kept, invalid bytes replaced.
+/// written (`http::json_response`): no spaces, UTF-8 kept, invalid bytes replaced. Each write
+/// ends with everything in the string, so the string may be appended to between writes.
 class JsonWriter {
  public:
   explicit JsonWriter(std::string& out)
-      : serializer_(nlohmann::detail::output_adapter<char>(out), ' ',
+      : out_(out),
+        serializer_(nlohmann::detail::output_adapter<char>(out), ' ',
                     json::error_handler_t::replace) {}
   void write(const json& value) { serializer_.dump(value, false, false, 0); }
 
+  /// Writes column `col` of the current row. Integers and text that needs no escaping (ids,
+  /// times, most names) go straight from the row into the answer; the rest through the
+  /// serializer, which escapes and replaces as `dump()` does.
+  void write_column(const Statement& s, int col, ColumnType type) {
+    if (s.is_null(col)) {
+      out_ += "null";
+      return;
+    }
+    if (type == ColumnType::Integer) {
+      char digits[24];
+      auto [end, ec] = std::to_chars(digits, digits + sizeof digits, s.integer(col));
+      out_.append(digits, end);
+      return;
+    }
+    if (type == ColumnType::Text) {
+      auto text = s.text_view(col);
+      if (std::all_of(text.begin(), text.end(),
+                      [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; })) {
+        out_ += '"';
+        out_ += text;
+        out_ += '"';
+        return;
+      }
+    }
+    write(column_value(s, col, type));
+  }
+
  private:
+  std::string& out_;
   nlohmann::detail::serializer<json> serializer_;
 };
 
@@ -561,9 +596,21 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   b.placeholder(user_id);
   b.sql = "SELECT m.id";
   for (const auto* c : columns) b.sql += std::string(", m.") + c->name;
-  b.sql += " FROM message m WHERE m.channel_id IN (" + readable_channels_sql() + ")";
   auto where = condition_sql(q.where, b);
   if (!where) return where.error();
+  // A read of one channel (the timeline's) checks that channel once; any other read keeps only
+  // the rows of channels the reader may read. The first builds no list of readable channels.
+  std::optional<std::string> one_channel;
+  for (const auto& c : q.where.children) {
+    if (q.where.kind == rest::Condition::Kind::All && c.kind == rest::Condition::Kind::Leaf &&
+        c.leaf.column == "channel_id" && c.leaf.op == "eq" && !c.leaf.negated) {
+      one_channel = c.leaf.values.at(0);
+      break;
+    }
+  }
+  b.sql += " FROM message m WHERE ";
+  b.sql += one_channel ? may_read_channel_id_sql(b.placeholder(*one_channel))
+                       : "m.channel_id IN (" + readable_channels_sql() + ")";
   b.sql += " AND " + *where;
   if (!q.order.empty()) {
     b.sql += " ORDER BY ";
@@ -573,8 +620,8 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
       if (!c) return Error{"column message." + o.column + " does not exist"};
       // PostgreSQL's defaults: NULLs last when ascending, first when descending.
       bool nulls_first = o.nulls_first.value_or(!o.ascending);
-      b.sql += std::string(i ? ", " : "") + "m." + c->name + (o.ascending ? " ASC" : " DESC") +
-               (nulls_first ? " NULLS FIRST" : " NULLS LAST");
+      b.sql += std::string(i ? ", " : "") + "m." + c->name + (o.ascending ? " ASC" : " DESC");
+      if (c->nulls == Nulls::May) b.sql += nulls_first ? " NULLS FIRST" : " NULLS LAST";
     }
   }
   constexpr long kMaxRows = 1000;
@@ -620,7 +667,7 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   ids.reserve(64);
   while (s.step()) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      cell_writer.write(column_value(s, static_cast<int>(i + 1), columns[i]->type));
+      cell_writer.write_column(s, static_cast<int>(i + 1), columns[i]->type);
       cell_end.push_back(cells.size());
     }
     ids.emplace_back(s.text(0));
@@ -629,13 +676,20 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   // Each row's items per embedded table, comma-separated.
   std::vector<std::string> items(ids.size() * tables.size());
   if (!ids.empty() && !embeds.empty()) {
-    std::unordered_map<std::string_view, std::size_t> index;
+    // The page's rows by id, sorted: a page is small, and a hash map would allocate per row.
+    std::vector<std::pair<std::string_view, std::size_t>> index;
     index.reserve(ids.size());
     std::string id_list;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      index.emplace(std::get<std::string>(ids[i]), i);
+      index.emplace_back(std::get<std::string>(ids[i]), i);
       id_list += (i ? ", ?" : "?") + std::to_string(i + 1);
     }
+    std::sort(index.begin(), index.end());
+    auto row_of = [&index](std::string_view id) {
+      auto it = std::lower_bound(index.begin(), index.end(), std::pair{id, std::size_t{0}});
+      if (it == index.end() || it->first != id) throw DbError("an embedded row of no row read");
+      return it->second;
+    };
     std::string item;
     JsonWriter item_writer(item);
     for (std::size_t k = 0; k < embeds.size(); ++k) {
@@ -665,11 +719,10 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
           item += '"';
           item += e.columns[order[n]]->name;
           item += "\":";
-          item_writer.write(
-              column_value(es, static_cast<int>(order[n] + 1), e.columns[order[n]]->type));
+          item_writer.write_column(es, static_cast<int>(order[n] + 1), e.columns[order[n]]->type);
         }
         item += '}';
-        auto& list = items[index.at(es.text(0)) * tables.size() + embed_table[k]];
+        auto& list = items[row_of(es.text_view(0)) * tables.size() + embed_table[k]];
         if (!list.empty()) list += ',';
         list += item;
       }
@@ -682,23 +735,26 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   for (const auto& f : fields) size += ids.size() * (f.name.size() + 6);
   for (const auto& list : items) size += list.size();
   out.text.reserve(size);
+  // What comes before each field's value, written once rather than piece by piece per row.
+  std::vector<std::string> keys;
+  keys.reserve(fields.size());
+  for (std::size_t n = 0; n < fields.size(); ++n) {
+    keys.push_back(std::string(n ? ",\"" : "{\"") + std::string(fields[n].name) +
+                   (fields[n].column != npos ? "\":" : "\":["));
+  }
   out.text += '[';
   for (std::size_t r = 0; r < ids.size(); ++r) {
     if (r) out.text += ',';
     auto start = out.text.size();
-    out.text += '{';
+    if (fields.empty()) out.text += '{';
     for (std::size_t n = 0; n < fields.size(); ++n) {
       const auto& f = fields[n];
-      if (n) out.text += ',';
-      out.text += '"';
-      out.text += f.name;
-      out.text += "\":";
+      out.text += keys[n];
       if (f.column != npos) {
         auto cell = r * columns.size() + f.column;
         auto from = cell ? cell_end[cell - 1] : 0;
         out.text.append(cells, from, cell_end[cell] - from);
       } else {
-        out.text += '[';
         out.text += items[r * tables.size() + f.table];
         out.text += ']';
       }

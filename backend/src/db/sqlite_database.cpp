@@ -55,6 +55,13 @@ class SqliteCursor final : public Cursor {
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : "";
   }
 
+  std::string_view text_view(int col) const override {
+    const auto* p = sqlite3_column_text(stmt_, col);
+    int n = sqlite3_column_bytes(stmt_, col);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+             : std::string_view();
+  }
+
   std::int64_t integer(int col) const override { return sqlite3_column_int64(stmt_, col); }
 
   void reset() override {
@@ -67,9 +74,18 @@ class SqliteCursor final : public Cursor {
   sqlite3_stmt* stmt_;
 };
 
+// SQLite counts every allocation under one process-wide mutex unless told not to; with several
+// request workers reading at once that mutex was a large part of a page read. The counts are
+// never read here. This must run before SQLite is first used (later it is refused, harmlessly).
+void configure_sqlite_once() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)configured;
+}
+
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
+  configure_sqlite_once();
   sqlite3* raw = nullptr;
   // Each connection is used by one thread at a time (its owner holds a lock), so SQLite's own
   // per-call mutex is not needed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,10 @@ hearthkit::Status write_password(const Entry& entry, std::string_view password);
 
 /// Deletes the item; a missing item is success.
 hearthkit::Status delete_password(const Entry& entry);
+
+/// Every readable item of one service as (account, secret), in one search: accounts that name
+/// more than one item, items of locked collections and secrets that are not UTF-8 are left
+/// out, so that a read of one entry answers those as it always has.
+hearthkit::Result<std::map<std::string, std::string>> read_service(const std::string& service);
 
 }  // namespace banterly::secrets

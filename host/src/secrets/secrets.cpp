@@ -8,9 +8,13 @@ hearthkit::Result<Entry> entry(const hearthkit::AppHandle& app, const std::strin
   return Entry{service, key};
 }
 
-hearthkit::CommandResult secret_get(const hearthkit::AppHandle& app, const std::string& key) {
+hearthkit::CommandResult secret_get(const hearthkit::AppHandle& app, const std::string& key,
+                                    Prefetch* prefetch) {
   auto item = entry(app, key);
   if (!item) return item.error();
+  if (prefetch != nullptr) {
+    if (auto value = prefetch->take(item->service, key)) return hearthkit::Json(std::move(*value));
+  }
   auto password = read_password(*item);
   if (!password) return password.error();
   if (!*password) return hearthkit::Json(nullptr);
@@ -18,16 +22,19 @@ hearthkit::CommandResult secret_get(const hearthkit::AppHandle& app, const std::
 }
 
 hearthkit::CommandResult secret_set(const hearthkit::AppHandle& app, const std::string& key,
-                                    const std::string& value) {
+                                    const std::string& value, Prefetch* prefetch) {
   auto item = entry(app, key);
   if (!item) return item.error();
+  if (prefetch != nullptr) prefetch->invalidate(key);
   if (auto status = write_password(*item, value); !status) return status.error();
   return hearthkit::Json(nullptr);
 }
 
-hearthkit::CommandResult secret_delete(const hearthkit::AppHandle& app, const std::string& key) {
+hearthkit::CommandResult secret_delete(const hearthkit::AppHandle& app, const std::string& key,
+                                       Prefetch* prefetch) {
   auto item = entry(app, key);
   if (!item) return item.error();
+  if (prefetch != nullptr) prefetch->invalidate(key);
   if (auto status = delete_password(*item); !status) return status.error();
   return hearthkit::Json(nullptr);
 }

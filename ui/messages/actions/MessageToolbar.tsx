@@ -1,5 +1,4 @@
 import { CornerUpLeft, MessageSquare, Pencil, Trash2 } from 'lucide-react';
-import { useState } from 'react';
 import { ReactionPicker } from '../reactions/ReactionPicker';
 import type { RowActions } from './actionRules';
 
@@ -16,26 +15,24 @@ const buttonClass =
   'rounded p-1 text-neutral-700 hover:bg-neutral-100 focus-visible:outline-2 focus-visible:outline-sky-600';
 
 /**
- * The small bar at a row's top right with the row's available actions; shown while the pointer is
- * over the row, while focus is inside it, or while its reaction popover is open.
+ * The small bar at a row's top right with the row's available actions. The row builds it only
+ * while the pointer is over the row, while focus is inside it, or while its reaction popover is
+ * open (`onPickerOpenChange` tells the row).
  */
 export function MessageToolbar(props: {
   authorName: string;
   actions: RowActions;
   handlers: ToolbarHandlers;
+  onPickerOpenChange?: (open: boolean) => void;
 }) {
-  const [pickerOpen, setPickerOpen] = useState(false);
   const { actions, handlers, authorName } = props;
   return (
-    <div
-      data-open={pickerOpen || undefined}
-      className="absolute -top-3 right-4 flex gap-0.5 rounded-lg border border-neutral-200 bg-white p-0.5 opacity-0 shadow-sm group-focus-within:opacity-100 group-hover:opacity-100 data-open:opacity-100"
-    >
+    <div className="absolute -top-3 right-4 flex gap-0.5 rounded-lg border border-neutral-200 bg-white p-0.5 shadow-sm">
       {actions.react && (
         <ReactionPicker
           authorName={authorName}
           onPick={handlers.onReact}
-          onOpenChange={setPickerOpen}
+          onOpenChange={props.onPickerOpenChange}
         />
       )}
       {actions.reply && (

@@ -25,7 +25,8 @@ export function ScheduleButton(props: {
       >
         <Clock size={18} />
       </button>
-      <ScheduleSheet open={open} onOpenChange={setOpen} onChoose={props.onChoose} />
+      {/* Built only while open: it formats a week of day labels, and the composer redraws often. */}
+      {open && <ScheduleSheet open onOpenChange={setOpen} onChoose={props.onChoose} />}
     </>
   );
 }

@@ -21,6 +21,8 @@ import { useUploadQueue } from '../attachments/useUploadQueue';
 import { Composer, type ComposerSettings } from '../composer/Composer';
 import { defaultGifHost } from '../format/gifAddress';
 import { quoteText } from '../format/quoteText';
+import { CellMeasurer } from './cellMeasurer';
+import { CellMeasurerContext, ListCell } from './ListCell';
 import { MessageRow, type RowHandlers } from './MessageRow';
 import { ProfileSheet } from './ProfileSheet';
 import { pendingAuthorName } from './authorNames';
@@ -64,7 +66,15 @@ export function ConversationView(props: {
   focusRequest?: FocusRequest | null;
 }) {
   const { spaceId, members, role } = useSpace();
+  // The rows get callbacks that stay the same while the parent redraws (it passes fresh ones), so
+  // that mounted rows are not drawn again for nothing.
+  const latest = useRef(props);
+  useEffect(() => {
+    latest.current = props;
+  });
   const list = useRef<FlatListHandle>(null);
+  const [measurer] = useState(() => new CellMeasurer());
+  useEffect(() => () => measurer.disconnect(), [measurer]);
   const [profileOf, setProfileOf] = useState<string | null>(null);
   const [focused, setFocused] = useState<string | null>(null);
   const nameOf = useAuthorNames(spaceId, members, props.rows);
@@ -75,13 +85,28 @@ export function ConversationView(props: {
     () => new Map(members.map((member) => [member.user.id, member.user.avatar_url])),
     [members],
   );
-  const actions = useMessageActions(props.selfId, props.setMessages);
+  const setMessages = useCallback(
+    (change: (list: Message[]) => Message[]) => latest.current.setMessages(change),
+    [],
+  );
+  const actions = useMessageActions(props.selfId, setMessages);
   const uploads = useUploadQueue(props.channelId);
   const [dragging, setDragging] = useState(false);
   const [editing, setEditing] = useState<Message | null>(null);
   const [quote, setQuote] = useState<{ text: string; counter: number } | null>(null);
   const [deleting, setDeleting] = useState<Message | null>(null);
-  const { onOpenThread } = props;
+  const opensThreads = Boolean(props.onOpenThread);
+  const onOpenThread = useMemo(
+    () =>
+      opensThreads ? (messageId: string) => latest.current.onOpenThread?.(messageId) : undefined,
+    [opensThreads],
+  );
+  const onRetry = useCallback((item: PendingMessage) => latest.current.onRetry(item), []);
+  const discards = Boolean(props.onDiscard);
+  const onDiscard = useMemo(
+    () => (discards ? (item: PendingMessage) => latest.current.onDiscard?.(item) : undefined),
+    [discards],
+  );
   const { toggleReaction, setError: setActionError } = actions;
   const handlers = useMemo<RowHandlers>(
     () => ({
@@ -106,8 +131,8 @@ export function ConversationView(props: {
   }, [members, role, props.selfId]);
   const hasComposer = props.composer !== null;
   const abilities = useMemo<ViewAbilities>(
-    () => ({ canReact: props.canReact, opensThreads: Boolean(onOpenThread), hasComposer }),
-    [props.canReact, onOpenThread, hasComposer],
+    () => ({ canReact: props.canReact, opensThreads, hasComposer }),
+    [props.canReact, opensThreads, hasComposer],
   );
   const showsRows = !props.loading && props.rows.length > 0;
   useEffect(() => {
@@ -160,73 +185,76 @@ export function ConversationView(props: {
       <Spinner size={24} label={props.loadingLabel} />
     </div>
   ) : (
-    <FlatList
-      ref={list}
-      inverted
-      data={layout}
-      keyExtractor={(item) => item.row.key}
-      extraData={focused}
-      initialNumToRender={20}
-      windowSize={11}
-      onEndReachedThreshold={0.4}
-      onEndReached={props.onEndReached}
-      onScrollToIndexFailed={(info) => {
-        // Rows not measured yet: jump near the row, then scroll to it once it has been drawn.
-        list.current?.scrollToOffset({
-          offset: info.averageItemLength * info.index,
-          animated: false,
-        });
-        const id = rowsRef.current[info.index]?.key;
-        window.setTimeout(() => {
-          if (id && rowsRef.current.some((row) => row.key === id)) scrollTo(id, true);
-        }, 100);
-      }}
-      ListFooterComponent={
-        props.loadingMore ? (
-          <div className="flex justify-center py-3">
-            <Spinner label="Loading older messages" />
-          </div>
-        ) : null
-      }
-      ListEmptyComponent={
-        // A failed load says so above the list; "Nothing here yet" would claim the history is gone.
-        props.error ? null : (
-          // A primitive view: the list hands its empty block a style of its own (the inversion).
-          <View style={{ flex: 1 }}>
-            <div className="flex flex-1 flex-col items-center justify-center py-16 text-center">
-              <p className="font-bold">{props.emptyTitle}</p>
-              <p className="text-sm text-neutral-600">{props.emptyBody}</p>
+    <CellMeasurerContext.Provider value={measurer}>
+      <FlatList
+        ref={list}
+        inverted
+        data={layout}
+        CellRendererComponent={ListCell}
+        keyExtractor={(item) => item.row.key}
+        extraData={focused}
+        initialNumToRender={20}
+        windowSize={11}
+        onEndReachedThreshold={0.4}
+        onEndReached={props.onEndReached}
+        onScrollToIndexFailed={(info) => {
+          // Rows not measured yet: jump near the row, then scroll to it once it has been drawn.
+          list.current?.scrollToOffset({
+            offset: info.averageItemLength * info.index,
+            animated: false,
+          });
+          const id = rowsRef.current[info.index]?.key;
+          window.setTimeout(() => {
+            if (id && rowsRef.current.some((row) => row.key === id)) scrollTo(id, true);
+          }, 100);
+        }}
+        ListFooterComponent={
+          props.loadingMore ? (
+            <div className="flex justify-center py-3">
+              <Spinner label="Loading older messages" />
             </div>
-          </View>
-        )
-      }
-      style={{ flex: 1 }}
-      renderItem={({ item }) => {
-        const { row } = item;
-        const authorId = row.kind === 'sent' ? row.message.user_id : props.selfId;
-        return (
-          <MessageRow
-            row={row}
-            dayLabel={item.dayLabel}
-            firstUnread={item.firstUnread}
-            grouped={item.grouped}
-            authorName={row.kind === 'sent' ? nameOf(authorId) : ownName}
-            authorAvatarUrl={avatars.get(authorId)}
-            mentionNames={memberNames}
-            nameOf={nameOf}
-            focused={focused === row.key}
-            onOpenProfile={setProfileOf}
-            onMentionPress={onMentionPress}
-            onRetry={props.onRetry}
-            onDiscard={props.onDiscard}
-            onOpenThread={props.onOpenThread}
-            viewer={viewer}
-            abilities={abilities}
-            handlers={handlers}
-          />
-        );
-      }}
-    />
+          ) : null
+        }
+        ListEmptyComponent={
+          // A failed load says so above the list; "Nothing here yet" would claim the history is gone.
+          props.error ? null : (
+            // A primitive view: the list hands its empty block a style of its own (the inversion).
+            <View style={{ flex: 1 }}>
+              <div className="flex flex-1 flex-col items-center justify-center py-16 text-center">
+                <p className="font-bold">{props.emptyTitle}</p>
+                <p className="text-sm text-neutral-600">{props.emptyBody}</p>
+              </div>
+            </View>
+          )
+        }
+        style={{ flex: 1 }}
+        renderItem={({ item }) => {
+          const { row } = item;
+          const authorId = row.kind === 'sent' ? row.message.user_id : props.selfId;
+          return (
+            <MessageRow
+              row={row}
+              dayLabel={item.dayLabel}
+              firstUnread={item.firstUnread}
+              grouped={item.grouped}
+              authorName={row.kind === 'sent' ? nameOf(authorId) : ownName}
+              authorAvatarUrl={avatars.get(authorId)}
+              mentionNames={memberNames}
+              nameOf={nameOf}
+              focused={focused === row.key}
+              onOpenProfile={setProfileOf}
+              onMentionPress={onMentionPress}
+              onRetry={onRetry}
+              onDiscard={onDiscard}
+              onOpenThread={onOpenThread}
+              viewer={viewer}
+              abilities={abilities}
+              handlers={handlers}
+            />
+          );
+        }}
+      />
+    </CellMeasurerContext.Provider>
   );
 
   const dropTarget = props.composer

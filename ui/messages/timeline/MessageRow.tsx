@@ -9,7 +9,9 @@ import { DaySeparator } from './DaySeparator';
 import { NewDivider } from './NewDivider';
 import { PersonAvatar } from './PersonAvatar';
 import { ThreadSummary } from './ThreadSummary';
+import { sameRow } from './rows';
 import type { Message, PendingMessage, TimelineRow } from './types';
+import { useRowActivity } from './useRowActivity';
 
 /** What the rows' actions do; one object for all rows, so rows redraw only when they change. */
 export interface RowHandlers {
@@ -46,6 +48,13 @@ export interface MessageRowProps {
   handlers?: RowHandlers;
 }
 
+/** Whether a row would draw the same: its message the same, every other property identical. */
+function sameRowProps(a: MessageRowProps, b: MessageRowProps): boolean {
+  const keys = Object.keys(a) as (keyof MessageRowProps)[];
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => (key === 'row' ? sameRow(a.row, b.row) : Object.is(a[key], b[key])));
+}
+
 /** One message of a conversation: avatar and name line unless grouped, the text, and its state. */
 export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
   const { row } = props;
@@ -63,6 +72,8 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
     : row.kind === 'pending'
       ? row.item.attachments
       : [];
+  const offersActions = message !== null && actions !== null && offersAny(actions);
+  const activity = useRowActivity();
   return (
     <div data-row-key={row.key}>
       {props.dayLabel !== null && <DaySeparator label={props.dayLabel} />}
@@ -70,8 +81,11 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
       <article
         aria-label={`${props.authorName}, ${formatClock(time)}`}
         data-emphasis={emphasis ?? undefined}
+        // A row with actions takes focus, so that keyboard users reach its toolbar.
+        tabIndex={offersActions ? 0 : undefined}
+        {...(offersActions ? activity.rowHandlers : {})}
         className={[
-          'group relative flex gap-3 px-5 transition-colors duration-500 hover:bg-neutral-50 focus-within:bg-neutral-50',
+          'relative flex gap-3 px-5 transition-colors duration-500 hover:bg-neutral-50 focus-within:bg-neutral-50 focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-sky-600',
           props.grouped ? 'py-0.5' : 'pt-2 pb-0.5',
           emphasis ? 'border-l-4 border-amber-500 bg-amber-50' : '',
           props.focused ? 'bg-yellow-100' : '',
@@ -151,10 +165,11 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
             />
           )}
         </div>
-        {message && actions && handlers && offersAny(actions) && (
+        {offersActions && activity.active && message && actions && handlers && (
           <MessageToolbar
             authorName={props.authorName}
             actions={actions}
+            onPickerOpenChange={activity.hold}
             handlers={{
               onReact: (emoji) => handlers.react(message, emoji),
               onReply: () => handlers.reply(message.id),
@@ -167,4 +182,4 @@ export const MessageRow = memo(function MessageRow(props: MessageRowProps) {
       </article>
     </div>
   );
-});
+}, sameRowProps);

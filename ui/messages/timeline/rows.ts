@@ -15,6 +15,16 @@ export function timelineRows(
   ];
 }
 
+/**
+ * Whether two rows show the same thing: the same message or pending entry. Row objects are built
+ * afresh whenever the list changes (a page merged, a send settled), their messages are not.
+ */
+export function sameRow(a: TimelineRow, b: TimelineRow): boolean {
+  if (a === b) return true;
+  if (a.kind === 'sent') return b.kind === 'sent' && a.key === b.key && a.message === b.message;
+  return b.kind === 'pending' && a.key === b.key && a.item === b.item;
+}
+
 /** The creation time of a row's message. */
 export function rowTime(row: TimelineRow): Date {
   return new Date(row.kind === 'sent' ? row.message.created_at : row.item.created_at);

@@ -158,6 +158,14 @@ TEST_P(EveryStore, EveryQueryAgreesWithTheRulesInEveryStanding) {
     auto rows = store_->read_messages(q, user);
     ASSERT_TRUE(rows.ok());
     EXPECT_EQ(rows->size(), reads ? 1u : 0u) << "table reads";
+    // A read that names no channel takes the other form of the check.
+    rest::TableQuery by_id;
+    by_id.columns = {"id"};
+    by_id.where.children.push_back(
+        {rest::Condition::Kind::Leaf, {"id", "eq", {c.sent.message["id"].get<std::string>()}}, {}});
+    auto found = store_->read_messages(by_id, user);
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->size(), reads ? 1u : 0u) << "table reads by message id";
     db::SearchArgs search;
     search.space_id = "s";
     search.query = "needle";

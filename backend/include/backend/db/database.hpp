@@ -42,6 +42,8 @@ class Cursor {
   virtual bool step() = 0;
   virtual bool is_null(int col) const = 0;
   virtual std::string text(int col) const = 0;
+  /// A text column without copying it; valid until the next step or reset.
+  virtual std::string_view text_view(int col) const = 0;
   /// An integer column; a boolean reads as 1 or 0 in every dialect.
   virtual std::int64_t integer(int col) const = 0;
   /// Makes the statement ready to run again with new values.
@@ -76,6 +78,7 @@ class Statement {
   /// Column values of the current row (0-based); the opt_ forms yield nullopt for NULL.
   bool is_null(int col) const { return cursor_->is_null(col); }
   std::string text(int col) const { return cursor_->text(col); }
+  std::string_view text_view(int col) const { return cursor_->text_view(col); }
   std::optional<std::string> opt_text(int col) const;
   std::int64_t integer(int col) const { return cursor_->integer(col); }
   std::optional<std::int64_t> opt_integer(int col) const;

@@ -38,6 +38,15 @@ inline std::string readable_channels_sql() {
          may_read_channel_sql("?1");
 }
 
+/// The condition "person ?1 may read the channel whose id is `channel`", for a `channel` that
+/// does not change from row to row (a parameter): evaluated once per statement.
+inline std::string may_read_channel_id_sql(std::string_view channel) {
+  return "EXISTS (SELECT 1 FROM channel c "
+         "JOIN space_member sm ON sm.space_id = c.space_id AND sm.user_id = ?1 "
+         "LEFT JOIN hub h ON h.id = c.hub_id WHERE c.id = " +
+         std::string(channel) + " AND " + may_read_channel_sql("?1") + ")";
+}
+
 /// The ids of the people who may read channel ?1.
 inline std::string channel_readers_sql() {
   return "SELECT sm.user_id FROM channel c JOIN space_member sm ON sm.space_id = c.space_id "

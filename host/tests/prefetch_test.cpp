@@ -1,0 +1,106 @@
+#include "secrets/prefetch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace banterly::secrets {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kService = "co.lumenfold.banterly";
+
+hearthkit::Result<std::map<std::string, std::string>> two_items(const std::string& service) {
+  if (service != kService) return std::map<std::string, std::string>{};
+  return std::map<std::string, std::string>{{"s.count", "1"}, {"s.0", "token"}};
+}
+
+hearthkit::Result<std::map<std::string, std::string>> failing(const std::string& /*service*/) {
+  return hearthkit::Error{
+      "The name org.freedesktop.secrets was not provided by any .service files"};
+}
+
+// A read that waits until the test opens the gate.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  bool entered = false;
+};
+Gate gate;
+
+hearthkit::Result<std::map<std::string, std::string>> gated(const std::string& service) {
+  std::unique_lock lock(gate.mutex);
+  gate.entered = true;
+  gate.opened.notify_all();
+  gate.opened.wait(lock, [] { return gate.open; });
+  return two_items(service);
+}
+
+TEST(PrefetchTest, AnswersEachKeyOfItsServiceOnce) {
+  Prefetch prefetch;
+  prefetch.start(kService, Prefetch::kKeepFor, &two_items);
+  EXPECT_EQ(prefetch.take(kService, "s.0"), "token");
+  EXPECT_EQ(prefetch.take(kService, "s.0"), std::nullopt) << "a value is answered only once";
+  EXPECT_EQ(prefetch.take("some.other.app", "s.count"), std::nullopt);
+  EXPECT_EQ(prefetch.take(kService, "never-stored"), std::nullopt);
+  EXPECT_EQ(prefetch.take(kService, "s.count"), "1");
+  EXPECT_EQ(prefetch.held(), 0U);
+}
+
+TEST(PrefetchTest, AnswersNothingUnlessStartedOrWhenTheReadFailed) {
+  Prefetch idle;
+  EXPECT_EQ(idle.take(kService, "s.0"), std::nullopt);
+  idle.invalidate("s.0");
+
+  Prefetch failed;
+  failed.start(kService, Prefetch::kKeepFor, &failing);
+  EXPECT_EQ(failed.take(kService, "s.0"), std::nullopt);
+}
+
+TEST(PrefetchTest, AWriteOrDeleteDropsTheKeysValue) {
+  Prefetch prefetch;
+  prefetch.start(kService, Prefetch::kKeepFor, &two_items);
+  ASSERT_EQ(prefetch.held(), 2U);
+  prefetch.invalidate("s.0");
+  EXPECT_EQ(prefetch.take(kService, "s.0"), std::nullopt);
+  EXPECT_EQ(prefetch.take(kService, "s.count"), "1");
+}
+
+TEST(PrefetchTest, AWriteBeforeTheReadArrivesGivesTheWholeReadUp) {
+  {
+    std::lock_guard lock(gate.mutex);
+    gate.open = false;
+    gate.entered = false;
+  }
+  Prefetch prefetch;
+  prefetch.start(kService, Prefetch::kKeepFor, &gated);
+  {
+    std::unique_lock lock(gate.mutex);
+    gate.opened.wait(lock, [] { return gate.entered; });
+  }
+  // The read is under way and may already hold the old value of the key being written.
+  prefetch.invalidate("s.0");
+  {
+    std::lock_guard lock(gate.mutex);
+    gate.open = true;
+  }
+  gate.opened.notify_all();
+  EXPECT_EQ(prefetch.take(kService, "s.0"), std::nullopt);
+  EXPECT_EQ(prefetch.take(kService, "s.count"), std::nullopt);
+}
+
+TEST(PrefetchTest, WipesWhatThePageNeverAskedFor) {
+  Prefetch prefetch;
+  prefetch.start(kService, 0ms, &two_items);
+  // Waits for the keeping time to pass; the limit only guards against a hang.
+  for (int i = 0; i < 2000 && prefetch.held() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(prefetch.held(), 0U);
+  EXPECT_EQ(prefetch.take(kService, "s.0"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace banterly::secrets
