@@ -49,6 +49,27 @@ json attachment_row(const Statement& s) {
           {"created_at", s.text(10)}};
 }
 
+// A message as `message_locked` reads it right after its insert: no replies, edits, reactions or
+// files yet.
+json new_message_json(const NewMessage& m, const std::string& id) {
+  auto text = [](const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); };
+  return {{"id", id},
+          {"channel_id", m.channel_id},
+          {"user_id", m.user_id},
+          {"body", m.body},
+          {"emphasis", text(m.emphasis)},
+          {"parent_id", text(m.parent_id)},
+          {"reply_count", 0},
+          {"last_reply_at", nullptr},
+          {"recent_reply_user_ids", nullptr},
+          {"created_at", m.created_at},
+          {"edited_at", nullptr},
+          {"deleted_at", nullptr},
+          {"client_id", text(m.client_id)},
+          {"message_reaction", json::array()},
+          {"message_attachment", json::array()}};
+}
+
 json scheduled_json(const ScheduledRecord& s) {
   auto split = rules::parse_emphasis(s.body);
   auto place = s.parent_id ? rules::Place::Thread : rules::Place::Channel;
@@ -195,12 +216,18 @@ json MessageStore::message_locked(db::Database& conn, const std::string& id) {
       "ORDER BY created_at, rowid");
   r.bind_all({id});
   while (r.step()) m["message_reaction"].push_back({{"emoji", r.text(0)}, {"user_id", r.text(1)}});
+  m["message_attachment"] = attachments_locked(conn, id);
+  return m;
+}
+
+json MessageStore::attachments_locked(db::Database& conn, const std::string& message_id) {
+  auto out = json::array();
   auto a =
       conn.prepare("SELECT " + std::string(kAttachmentColumns) +
                    " FROM message_attachment WHERE message_id = ?1 ORDER BY created_at, rowid");
-  a.bind_all({id});
-  while (a.step()) m["message_attachment"].push_back(attachment_row(a));
-  return m;
+  a.bind_all({message_id});
+  while (a.step()) out.push_back(attachment_row(a));
+  return out;
 }
 
 rules::Checked<SendOutcome> MessageStore::send(const NewMessage& m) {
@@ -334,9 +361,7 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
       }
     }
   }
-  auto author = conn.prepare("SELECT coalesce(full_name, email) FROM app_user WHERE id = ?1");
-  author.bind_all({m.user_id});
-  const std::string author_name = author.step() ? author.text(0) : "Someone";
+  std::optional<std::string> author_name;
   for (const auto& r : recipients) {
     auto check = conn.prepare(
         "SELECT (SELECT notify_level FROM channel_member WHERE channel_id = ?2 AND user_id = ?1), "
@@ -356,18 +381,26 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
     out.notified.push_back(r);
     bool wants = r.kind == "mention" ? check.integer(3) != 0 : check.integer(4) != 0;
     if (wants) {
+      if (!author_name) {
+        auto author = conn.prepare("SELECT coalesce(full_name, email) FROM app_user WHERE id = ?1");
+        author.bind_all({m.user_id});
+        author_name = author.step() ? author.text(0) : "Someone";
+      }
       std::string subject =
           r.kind == "mention"
-              ? author_name + " mentioned you in " +
+              ? *author_name + " mentioned you in " +
                     (kind == "dm" ? std::string("a conversation") : "#" + channel_name.value_or(""))
-              : author_name + " sent you a message";
+              : *author_name + " sent you a message";
       out.emails.push_back(
           {check.text(2), subject,
-           author_name + " wrote:\r\n\r\n" + m.body + "\r\n\r\nOpen Banterly to reply.\r\n"});
+           *author_name + " wrote:\r\n\r\n" + m.body + "\r\n\r\nOpen Banterly to reply.\r\n"});
     }
   }
 
-  out.message = message_locked(conn, id);
+  // The new row is exactly what was inserted, so the answer is built from it rather than read
+  // back: the writer is held by every send of the group meanwhile.
+  out.message = new_message_json(m, id);
+  if (!m.attachment_ids.empty()) out.message["message_attachment"] = attachments_locked(conn, id);
   if (m.parent_id) out.root = message_locked(conn, *m.parent_id);
   return out;
 }

@@ -173,6 +173,8 @@ class MessageStore {
  private:
   nlohmann::json message_locked(db::Database& conn, const std::string& id);
   nlohmann::json attachment_locked(db::Database& conn, const std::string& id);
+  /// The `Attachment` records of a message, in their order.
+  nlohmann::json attachments_locked(db::Database& conn, const std::string& message_id);
   rules::Checked<SendOutcome> send_locked(db::Database& conn, const NewMessage& m);
 
   db::Pool& pool_;

@@ -1,5 +1,7 @@
 #include "backend/db/pool.hpp"
 
+#include "backend/db/sqlite_database.hpp"
+
 namespace banterly::db {
 
 Pool::Pool(const std::string& target, std::size_t readers,
@@ -9,6 +11,8 @@ Pool::Pool(const std::string& target, std::size_t readers,
   prepare(*first);
   if (dialect_ == Dialect::Sqlite) {
     writer_ = std::move(first);
+    checkpointer_ = std::make_unique<WalCheckpointer>(
+        target, static_cast<SqliteDatabase&>(*writer_), write_mutex_);
   } else {
     // Background work (scheduled messages, digests) and a lease taken while another is held
     // get connections of their own.

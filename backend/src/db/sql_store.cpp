@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
-#include <unordered_map>
 #include <variant>
 
 #include "backend/db/message_sql.hpp"
@@ -677,13 +676,20 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   // Each row's items per embedded table, comma-separated.
   std::vector<std::string> items(ids.size() * tables.size());
   if (!ids.empty() && !embeds.empty()) {
-    std::unordered_map<std::string_view, std::size_t> index;
+    // The page's rows by id, sorted: a page is small, and a hash map would allocate per row.
+    std::vector<std::pair<std::string_view, std::size_t>> index;
     index.reserve(ids.size());
     std::string id_list;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      index.emplace(std::get<std::string>(ids[i]), i);
+      index.emplace_back(std::get<std::string>(ids[i]), i);
       id_list += (i ? ", ?" : "?") + std::to_string(i + 1);
     }
+    std::sort(index.begin(), index.end());
+    auto row_of = [&index](std::string_view id) {
+      auto it = std::lower_bound(index.begin(), index.end(), std::pair{id, std::size_t{0}});
+      if (it == index.end() || it->first != id) throw DbError("an embedded row of no row read");
+      return it->second;
+    };
     std::string item;
     JsonWriter item_writer(item);
     for (std::size_t k = 0; k < embeds.size(); ++k) {
@@ -716,7 +722,7 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
           item_writer.write_column(es, static_cast<int>(order[n] + 1), e.columns[order[n]]->type);
         }
         item += '}';
-        auto& list = items[index.at(es.text(0)) * tables.size() + embed_table[k]];
+        auto& list = items[row_of(es.text_view(0)) * tables.size() + embed_table[k]];
         if (!list.empty()) list += ',';
         list += item;
       }
@@ -729,23 +735,26 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   for (const auto& f : fields) size += ids.size() * (f.name.size() + 6);
   for (const auto& list : items) size += list.size();
   out.text.reserve(size);
+  // What comes before each field's value, written once rather than piece by piece per row.
+  std::vector<std::string> keys;
+  keys.reserve(fields.size());
+  for (std::size_t n = 0; n < fields.size(); ++n) {
+    keys.push_back(std::string(n ? ",\"" : "{\"") + std::string(fields[n].name) +
+                   (fields[n].column != npos ? "\":" : "\":["));
+  }
   out.text += '[';
   for (std::size_t r = 0; r < ids.size(); ++r) {
     if (r) out.text += ',';
     auto start = out.text.size();
-    out.text += '{';
+    if (fields.empty()) out.text += '{';
     for (std::size_t n = 0; n < fields.size(); ++n) {
       const auto& f = fields[n];
-      if (n) out.text += ',';
-      out.text += '"';
-      out.text += f.name;
-      out.text += "\":";
+      out.text += keys[n];
       if (f.column != npos) {
         auto cell = r * columns.size() + f.column;
         auto from = cell ? cell_end[cell - 1] : 0;
         out.text.append(cells, from, cell_end[cell] - from);
       } else {
-        out.text += '[';
         out.text += items[r * tables.size() + f.table];
         out.text += ']';
       }

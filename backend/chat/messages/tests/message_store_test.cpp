@@ -141,6 +141,51 @@ TEST_P(MessageStoreTest, DigestsUnreadNotificationsOncePerDay) {
       store->take_digests(format_iso(kStart + 5 * day), format_iso(kStart + 4 * day)).empty());
 }
 
+// The answer to a send is built without reading the row back: it must be what a read yields.
+TEST_P(MessageStoreTest, AnswersASendWithTheMessageAsStored) {
+  auto root = store->send({kChannel,
+                           kAnn,
+                           "root",
+                           std::nullopt,
+                           std::nullopt,
+                           std::nullopt,
+                           {},
+                           {},
+                           format_iso(kStart)});
+  ASSERT_TRUE(root);
+  const std::string root_id = root->message["id"];
+  EXPECT_EQ(root->message, store->message(root_id));
+
+  auto file = upload(1000);
+  ASSERT_TRUE(store->insert_upload(file, 0, std::nullopt, format_iso(kStart)));
+  const std::vector<NewMessage> cases = {
+      {kChannel, kAnn, "plain", std::nullopt, std::nullopt, "c-plain", {}, {}, format_iso(kStart)},
+      {kChannel, kAnn, "big news", "banner", std::nullopt, "c-banner", {}, {}, format_iso(kStart)},
+      {kChannel, kBen, "a reply", std::nullopt, root_id, "c-reply", {kAnn}, {}, format_iso(kStart)},
+      {kChannel,
+       kAnn,
+       "",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       {},
+       {file.id},
+       format_iso(kStart + 1)},
+  };
+  for (const auto& m : cases) {
+    auto sent = store->send(m);
+    ASSERT_TRUE(sent) << m.body;
+    EXPECT_TRUE(sent->created);
+    EXPECT_EQ(sent->message, store->message(sent->message["id"])) << m.body;
+    if (m.parent_id) {
+      ASSERT_TRUE(sent->root.has_value());
+      EXPECT_EQ(*sent->root, store->message(root_id));
+      EXPECT_EQ((*sent->root)["reply_count"], 1);
+    }
+  }
+  EXPECT_EQ(store->message(root_id)["message_attachment"].size(), 0u);
+}
+
 // Sends from many threads at once share transactions: each is still stored once or not at all,
 // a refused one (a mention of an outsider, a reply to a missing thread) leaves nothing behind, and
 // a repeated clientId answers with the one stored message.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/db/database.hpp"
+#include "backend/db/wal_checkpointer.hpp"
 
 namespace banterly::db {
 
@@ -15,7 +16,8 @@ namespace banterly::db {
 ///
 /// SQLite: one writer, taken by one thread at a time (SQLite writes one transaction at a time
 /// anyway, and waiting on our own lock is cheaper than SQLite's sleeping busy handler), and
-/// several readers, which WAL lets run beside the writer and each other.
+/// several readers, which WAL lets run beside the writer and each other. The log is copied back
+/// into the database file by a thread of its own (`WalCheckpointer`), not by a committing write.
 /// PostgreSQL: connections that both read and write (the server orders the writes; see
 /// `Database::begin_write`), one per request worker and one for background work.
 /// Each connection keeps its own prepared statements.
@@ -68,6 +70,8 @@ class Pool {
   /// SQLite's writer; none on PostgreSQL, where every connection writes.
   std::unique_ptr<Database> writer_;
   std::mutex write_mutex_;
+  /// Checkpoints SQLite's log off the writer's thread (declared after the writer it watches).
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   std::vector<std::unique_ptr<Database>> readers_;
   std::mutex read_mutex_;
   std::condition_variable read_free_;
