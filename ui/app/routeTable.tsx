@@ -1,4 +1,5 @@
 import { Navigate, type RouteObject } from 'react-router';
+import { whenStartupReached } from '../foundation/boot/startupMarks';
 import { HomeRoute } from '../foundation/routes/HomeRoute';
 import { lazyScreen } from '../foundation/routes/lazyScreen';
 import { SpaceIndex } from '../foundation/routes/SpaceIndex';
@@ -17,14 +18,33 @@ const YouPage = lazyScreen(() =>
   import('../foundation/account/YouPage').then((module) => module.YouPage),
 );
 
+/** Resolves once the page has painted what it rendered before (two animation frames on). */
+function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestAnimationFrame !== 'function') {
+      setTimeout(resolve, 0);
+      return;
+    }
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+  });
+}
+
+/** How long the channel's scripts wait for the frame's sidebar at most (a space may have none). */
+const frameWaitMs = 1500;
+
 /**
  * Loads the screens a start with a stored session shows first: the space frame, which the
- * routes wait for so that they render it at once, and the last channel, which loads beside it
- * and fills the frame when it arrives (its scripts are twice the frame's).
+ * routes wait for so that they render it at once, and then the last channel, which fills the
+ * frame when it arrives. The channel's scripts (twice the frame's) start loading once the
+ * frame's sidebar has painted: parsed and run beside the frame, they held its paint back.
  */
 export async function preloadStartScreens(): Promise<void> {
-  void ChannelScreen.preload().catch(() => undefined);
   await SpaceRoute.preload();
+  const framePainted = Promise.race([
+    whenStartupReached('sidebar').then(afterNextPaint),
+    new Promise((resolve) => setTimeout(resolve, frameWaitMs)),
+  ]);
+  void ChannelScreen.preloadAfter(framePainted).catch(() => undefined);
 }
 
 /** Every route of a signed-in session. */

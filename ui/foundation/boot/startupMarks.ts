@@ -2,10 +2,19 @@
 export type StartupStep = 'script' | 'session' | 'routes' | 'sidebar' | 'timeline';
 
 const marked = new Set<StartupStep>();
+const waiting = new Map<StartupStep, (() => void)[]>();
 
 /** Marks the first time this page reaches `step` ("banterly:step"); later calls do nothing. */
 export function markStartup(step: StartupStep): void {
   if (marked.has(step)) return;
   marked.add(step);
   globalThis.performance?.mark?.(`banterly:${step}`);
+  for (const resolve of waiting.get(step) ?? []) resolve();
+  waiting.delete(step);
+}
+
+/** Resolves once this page has reached `step` (at once when it already has). */
+export function whenStartupReached(step: StartupStep): Promise<void> {
+  if (marked.has(step)) return Promise.resolve();
+  return new Promise((resolve) => waiting.set(step, [...(waiting.get(step) ?? []), resolve]));
 }

@@ -56,6 +56,19 @@ describe('lazyScreen', () => {
     expect(screen.getByRole('heading')).toHaveTextContent('People of s5');
   });
 
+  it('starts a load announced for later only once its moment comes', async () => {
+    const load = vi.fn(async () => People);
+    const Screen = lazyScreen(load);
+    let painted: () => void = () => {};
+    void Screen.preloadAfter(new Promise<void>((done) => (painted = done)));
+    renderScreen(<Screen spaceId="s7" />);
+    expect(screen.queryByText('loading')).not.toBeInTheDocument();
+    expect(load).not.toHaveBeenCalled();
+    await act(async () => painted());
+    expect(await screen.findByRole('heading')).toHaveTextContent('People of s7');
+    expect(load).toHaveBeenCalledTimes(1);
+  });
+
   it('loads again, suspending, when the load on its way fails', async () => {
     const load = vi
       .fn<() => Promise<typeof People>>()

@@ -4,6 +4,8 @@ import { lazy, useEffect, useState, type ComponentType, type ReactElement } from
 export interface LazyScreen<P extends object> {
   (props: P): ReactElement;
   preload(): Promise<ComponentType<P>>;
+  /** Starts the loading once `ready` settles; the screen waits for it without suspending. */
+  preloadAfter(ready: Promise<unknown>): Promise<ComponentType<P>>;
 }
 
 /**
@@ -56,8 +58,7 @@ export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P
     if (Component) return <Component {...props} />;
     return onItsWay ? <></> : <Suspending {...props} />;
   }
-  Screen.preload = () => {
-    const started = preload();
+  const announce = (started: Promise<ComponentType<P>>) => {
     if (!loaded && early === null) {
       early = started;
       started.catch(() => {
@@ -65,6 +66,11 @@ export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P
       });
     }
     return started;
+  };
+  Screen.preload = () => announce(preload());
+  Screen.preloadAfter = (ready: Promise<unknown>) => {
+    if (loaded || early) return early ?? preload();
+    return announce(ready.then(preload, preload));
   };
   return Screen;
 }
