@@ -541,7 +541,7 @@ std::optional<std::string> SqlStore::take_one_time_token(const std::string& toke
 
 bool SqlStore::can_read_channel(const std::string& user_id, const std::string& channel_id) {
   auto db = pool_.reader();
-  auto s = db->prepare("SELECT 1 WHERE ?2 IN (" + readable_channels_sql() + ")");
+  auto s = db->prepare("SELECT 1 WHERE " + may_read_channel_id_sql("?2"));
   s.bind_all({user_id, channel_id});
   return s.step();
 }
