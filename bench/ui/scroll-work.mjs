@@ -38,7 +38,7 @@ const runs = Number(option('--runs', '3'));
 const pages = Number(option('--pages', '10'));
 const profile = process.argv.includes('--profile');
 const withApp = !process.argv.includes('--no-app');
-const testApp = path.join(repoRoot, 'build-test/bin/banterly-desktop');
+const testApp = process.env.BANTERLY_TEST_APP ?? path.join(repoRoot, 'build-test/bin/banterly-desktop');
 if (withApp) requireBuilt(testApp, 'scripts/build test');
 
 const countDom = `return {
@@ -48,7 +48,10 @@ const countDom = `return {
 
 // Counts the page's DOM work: elements created, attributes and texts changed.
 const watchMutations = `
-  window.__scrollWork = { nodes: 0, attributes: 0, texts: 0, created: 0 };
+  window.__scrollWork = { nodes: 0, attributes: 0, texts: 0, created: 0, longTasks: [] };
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.__scrollWork.longTasks.push(entry.duration);
+  }).observe({ type: 'longtask' });
   for (const name of ['createElement', 'createElementNS']) {
     const original = Document.prototype[name];
     Document.prototype[name] = function (...args) {
@@ -155,6 +158,8 @@ try {
         layouts: per('LayoutCount'),
         domNodes: changes.created / messages,
         domAttributes: changes.attributes / messages,
+        longTasks: changes.longTasks.length,
+        longest: Math.max(0, ...changes.longTasks),
         styles: per('RecalcStyleCount'),
         taskMs: per('TaskDuration') * 1000,
         scriptMs: per('ScriptDuration') * 1000,
@@ -195,13 +200,16 @@ const med = (list, pick) => median(list.map(pick));
 const num = (value, digits = 1) => (value === null ? '-' : value.toFixed(digits)).padStart(10);
 console.log(`scrolling back ${pages * 50} messages of #general; median of ${runs} runs`);
 console.log('Chromium, per scrolled message (elements created, attributes changed, layouts, style recalculations, times):');
-console.log(`${'elements'.padStart(10)}${'DOM attrs'.padStart(10)}${'layouts'.padStart(10)}${'styles'.padStart(10)}${'task ms'.padStart(10)}${'script ms'.padStart(10)}${'layout ms'.padStart(10)}  pages read`);
+console.log(`${'elements'.padStart(10)}${'DOM attrs'.padStart(10)}${'layouts'.padStart(10)}${'styles'.padStart(10)}${'task ms'.padStart(10)}${'script ms'.padStart(10)}${'layout ms'.padStart(10)}${'long tasks'.padStart(11)}${'longest'.padStart(8)}  pages read`);
 const c = results.chromium;
 console.log(
   `${num(med(c, (r) => r.domNodes), 1)}${num(med(c, (r) => r.domAttributes), 1)}${num(med(c, (r) => r.layouts), 2)}${num(med(c, (r) => r.styles), 2)}${num(med(c, (r) => r.taskMs), 2)}${num(
     med(c, (r) => r.scriptMs),
     2,
-  )}${num(med(c, (r) => r.layoutMs), 2)}  ${c.map((r) => r.read).join(' ')}`,
+  )}${num(med(c, (r) => r.layoutMs), 2)}${num(med(c, (r) => r.longTasks), 0).padStart(11)}${num(
+    med(c, (r) => r.longest),
+    0,
+  ).slice(2)}  ${c.map((r) => r.read).join(' ')}`,
 );
 console.log('What stays (after a full collection in Chromium):');
 console.log(`${'program'.padEnd(22)}${'state'.padEnd(10)}${'heap MB'.padStart(10)}${'nodes'.padStart(10)}${'listeners'.padStart(10)}${'elements'.padStart(10)}${'rows'.padStart(10)}`);

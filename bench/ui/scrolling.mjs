@@ -36,7 +36,7 @@ const option = (name, fallback) => {
 const runs = Number(option('--runs', '3'));
 const pages = Number(option('--pages', '10'));
 const busy = process.argv.includes('--busy');
-const testApp = path.join(repoRoot, 'build-test/bin/banterly-desktop');
+const testApp = process.env.BANTERLY_TEST_APP ?? path.join(repoRoot, 'build-test/bin/banterly-desktop');
 requireBuilt(testApp, 'scripts/build test');
 
 // Installed in the page before scrolling: records long tasks and the time between frames.

@@ -1,6 +1,13 @@
 // The few react-native-web primitives the conversation screens use; the package ships no types.
 declare module 'react-native-web' {
-  import type { ComponentType, CSSProperties, ReactElement, ReactNode, Ref } from 'react';
+  import type {
+    ComponentType,
+    CSSProperties,
+    FocusEventHandler,
+    ReactElement,
+    ReactNode,
+    Ref,
+  } from 'react';
 
   /** The scroll commands of a list. */
   export interface FlatListHandle {
@@ -33,7 +40,7 @@ declare module 'react-native-web' {
       index: number;
       item: T;
       style?: unknown;
-      onFocusCapture?: unknown;
+      onFocusCapture?: FocusEventHandler<HTMLDivElement>;
       onLayout?: (event: {
         nativeEvent: { layout: { x: number; y: number; width: number; height: number } };
       }) => void;

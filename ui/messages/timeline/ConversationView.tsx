@@ -22,7 +22,7 @@ import { Composer, type ComposerSettings } from '../composer/Composer';
 import { defaultGifHost } from '../format/gifAddress';
 import { quoteText } from '../format/quoteText';
 import { CellMeasurer } from './cellMeasurer';
-import { CellMeasurerContext, ListCell } from './ListCell';
+import { ListCell, ListCellContext } from './ListCell';
 import { MessageRow, type RowHandlers } from './MessageRow';
 import { ProfileSheet } from './ProfileSheet';
 import { pendingAuthorName } from './authorNames';
@@ -73,8 +73,8 @@ export function ConversationView(props: {
     latest.current = props;
   });
   const list = useRef<FlatListHandle>(null);
-  const [measurer] = useState(() => new CellMeasurer());
-  useEffect(() => () => measurer.disconnect(), [measurer]);
+  const [cells] = useState(() => ({ measurer: new CellMeasurer(), inverted: true }));
+  useEffect(() => () => cells.measurer.disconnect(), [cells]);
   const [profileOf, setProfileOf] = useState<string | null>(null);
   const [focused, setFocused] = useState<string | null>(null);
   const nameOf = useAuthorNames(spaceId, members, props.rows);
@@ -185,7 +185,7 @@ export function ConversationView(props: {
       <Spinner size={24} label={props.loadingLabel} />
     </div>
   ) : (
-    <CellMeasurerContext.Provider value={measurer}>
+    <ListCellContext.Provider value={cells}>
       <FlatList
         ref={list}
         inverted
@@ -254,7 +254,7 @@ export function ConversationView(props: {
           );
         }}
       />
-    </CellMeasurerContext.Provider>
+    </ListCellContext.Provider>
   );
 
   const dropTarget = props.composer

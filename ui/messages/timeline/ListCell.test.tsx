@@ -1,7 +1,7 @@
 import { render } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { CellMeasurer } from './cellMeasurer';
-import { CellMeasurerContext, ListCell } from './ListCell';
+import { ListCell, ListCellContext } from './ListCell';
 
 describe('ListCell', () => {
   it('reports its layout through the list measurer while mounted', () => {
@@ -9,14 +9,16 @@ describe('ListCell', () => {
     const measurer = new CellMeasurer(() => observer as unknown as ResizeObserver);
     const onLayout = vi.fn();
     const { container, unmount } = render(
-      <CellMeasurerContext.Provider value={measurer}>
+      <ListCellContext.Provider value={{ measurer, inverted: true }}>
         <ListCell onLayout={onLayout}>
           <p>row</p>
         </ListCell>
-      </CellMeasurerContext.Provider>,
+      </ListCellContext.Provider>,
     );
     const cell = container.firstElementChild as HTMLElement;
     expect(cell.textContent).toBe('row');
+    // Drawn upside down inside the upside-down list, so the row reads the right way up.
+    expect(cell.style.transform).toBe('scaleY(-1)');
     expect(observer.observe).toHaveBeenCalledWith(cell);
     measurer.measure([{ target: cell }]);
     expect(onLayout).toHaveBeenCalledWith({

@@ -1,27 +1,44 @@
-import { createContext, useContext, useLayoutEffect, useRef, type ReactNode } from 'react';
-import { View } from 'react-native-web';
+import {
+  createContext,
+  useContext,
+  useLayoutEffect,
+  useRef,
+  type FocusEventHandler,
+  type ReactNode,
+} from 'react';
 import type { CellLayoutEvent, CellMeasurer } from './cellMeasurer';
 
-/** The measurer of the list the cells belong to. */
-export const CellMeasurerContext = createContext<CellMeasurer | null>(null);
+/** What the cells of a list share: its measurer, and whether the list is drawn upside down. */
+export interface ListCellEnvironment {
+  measurer: CellMeasurer;
+  inverted: boolean;
+}
+
+export const ListCellContext = createContext<ListCellEnvironment | null>(null);
+
+// The box of the list's own cell view (a flex column that never shrinks), without building that
+// view: the list draws its mounted cells again whenever it changes.
+const cellClass =
+  'relative z-0 box-border flex min-h-0 min-w-0 shrink-0 basis-auto flex-col border-0 border-solid';
+const invertedStyle = { transform: 'scaleY(-1)' };
 
 /**
- * A cell of the conversation's virtualised list (its `CellRendererComponent`): the list's own
- * cell, measured by the list's `CellMeasurer` in one pass with its neighbours.
+ * A cell of the conversation's virtualised list (its `CellRendererComponent`), measured by the
+ * list's `CellMeasurer` in one pass with its neighbours.
  */
 export function ListCell(props: {
-  style?: unknown;
-  onFocusCapture?: unknown;
+  onFocusCapture?: FocusEventHandler<HTMLDivElement>;
   onLayout?: (event: CellLayoutEvent) => void;
   children?: ReactNode;
 }) {
-  const measurer = useContext(CellMeasurerContext);
-  const node = useRef<HTMLElement | null>(null);
+  const environment = useContext(ListCellContext);
+  const node = useRef<HTMLDivElement | null>(null);
   const onLayout = useRef(props.onLayout);
   useLayoutEffect(() => {
     onLayout.current = props.onLayout;
   });
   const measured = Boolean(props.onLayout);
+  const measurer = environment?.measurer;
   useLayoutEffect(() => {
     const element = node.current;
     if (!element || !measurer || !measured) return undefined;
@@ -29,14 +46,13 @@ export function ListCell(props: {
     return () => measurer.unobserve(element);
   }, [measurer, measured]);
   return (
-    <View
+    <div
       ref={node}
-      style={props.style}
+      className={cellClass}
+      style={environment?.inverted ? invertedStyle : undefined}
       onFocusCapture={props.onFocusCapture}
-      // Without a measurer the list's own measuring stays.
-      onLayout={measurer ? undefined : props.onLayout}
     >
       {props.children}
-    </View>
+    </div>
   );
 }
