@@ -52,7 +52,7 @@ const stillSettled = 60;
 const blankColours = 12;
 
 /** One start: frames as [ms, colours, screenHash, sidebarDiff, timelineDiff]. */
-function sampleStart(home, durationMs, dump) {
+function sampleStart(home, durationMs, dump, program = releaseApp) {
   const dumpArgs = [];
   if (dump) {
     mkdirSync(dump, { recursive: true });
@@ -61,7 +61,7 @@ function sampleStart(home, durationMs, dump) {
   return new Promise((resolve, reject) => {
     const child = spawn(
       sampler,
-      ['--duration', String(durationMs), '--interval', '10', '--area', '0,0,1200,800', '--strip', sidebarStrip, '--strip', timelineStrip, ...dumpArgs, '--', releaseApp],
+      ['--duration', String(durationMs), '--interval', '10', '--area', '0,0,1200,800', '--strip', sidebarStrip, '--strip', timelineStrip, ...dumpArgs, '--', program],
       { env: appEnv(home), stdio: ['ignore', 'pipe', 'inherit'] },
     );
     let out = '';
@@ -155,8 +155,12 @@ function capture(name) {
   return file;
 }
 
+// The floor: a bare WebKitGTK window of the same size loading a tiny page.
+const bareWebKit = path.join(repoRoot, 'build/bin/bench-bare-webkit');
+
 const backend = await startBackend({ seed: true });
 const results = { online: [], offline: [] };
+const floor = [];
 const timings = [];
 try {
   await storeSession(backend.url, 'ann');
@@ -190,6 +194,9 @@ try {
       await stop(child);
     }
   }
+  if (existsSync(bareWebKit)) {
+    for (let run = 0; run < runs; run += 1) floor.push(analyse(await sampleStart(home, 3000, null, bareWebKit)));
+  }
 } finally {
   await backend.stop();
 }
@@ -201,6 +208,12 @@ for (const [mode, list] of Object.entries(results)) {
   const each = list.map((r) => [r.firstPaint, r.sidebar, r.settled].map((v) => (v === null ? '-' : Math.round(v))).join('/')).join('  ');
   console.log(
     `${(mode === 'online' ? 'running' : 'stopped').padEnd(10)}${ms(median(list.map((r) => r.firstPaint))).padStart(12)}${ms(median(list.map((r) => r.sidebar))).padStart(10)}${ms(median(list.map((r) => r.settled))).padStart(10)}  ${each}`,
+  );
+}
+
+if (floor.length > 0) {
+  console.log(
+    `${'bare WebKitGTK window, tiny page (floor)'.padEnd(10)}  first paint ${ms(median(floor.map((r) => r.firstPaint))).trim()}  runs ${floor.map((r) => (r.firstPaint === null ? '-' : Math.round(r.firstPaint))).join(' ')}`,
   );
 }
 

@@ -130,11 +130,16 @@ TEST_F(KeychainTest, ReadingTheServiceFindsItsItemsInOneSearch) {
 
   const auto read = read_service(kService);
   ASSERT_TRUE(read.ok()) << read.error().message;
-  EXPECT_EQ(read->at("svc.count"), "2");
-  EXPECT_EQ(read->at("svc.0"), "caf\xC3\xA9");
-  EXPECT_FALSE(read->contains("svc.1")) << "another service's item";
-  EXPECT_FALSE(read->contains("twice")) << "which item a lookup finds is the keyring's choice";
-  EXPECT_FALSE(read->contains("binary")) << "left to the live read, which reports it";
+  const auto& values = read->values;
+  EXPECT_EQ(values.at("svc.count"), "2");
+  EXPECT_EQ(values.at("svc.0"), "caf\xC3\xA9");
+  EXPECT_FALSE(values.contains("svc.1")) << "another service's item";
+  EXPECT_FALSE(values.contains("twice")) << "which item a lookup finds is the keyring's choice";
+  EXPECT_FALSE(values.contains("binary")) << "left to the live read, which reports it";
+  for (const char* account : {"svc.count", "svc.0", "twice", "binary"}) {
+    EXPECT_TRUE(read->accounts.contains(account)) << account;
+  }
+  EXPECT_FALSE(read->accounts.contains("svc.1"));
 }
 
 TEST_F(KeychainTest, TheStartUpReadAnswersFirstReadsAndNeverAStaleValue) {
@@ -151,6 +156,12 @@ TEST_F(KeychainTest, TheStartUpReadAnswersFirstReadsAndNeverAStaleValue) {
     return result.value_or(hearthkit::Error{"no answer"});
   };
   EXPECT_EQ(run("secret_get", {{"key", "pre.count"}}).value(), "1");
+  EXPECT_EQ(run("secret_get", {{"key", "pre-code-verifier.count"}}).value(),
+            hearthkit::Json(nullptr));
+  // Written after the read, through the commands: no longer answered as missing.
+  EXPECT_EQ(run("secret_set", {{"key", "pre-code-verifier.count"}, {"value", "1"}}).value(),
+            hearthkit::Json(nullptr));
+  EXPECT_EQ(run("secret_get", {{"key", "pre-code-verifier.count"}}).value(), "1");
   EXPECT_EQ(run("secret_set", {{"key", "pre.0"}, {"value", "new"}}).value(),
             hearthkit::Json(nullptr));
   EXPECT_EQ(run("secret_get", {{"key", "pre.0"}}).value(), "new");

@@ -13,12 +13,13 @@ using namespace std::chrono_literals;
 
 constexpr const char* kService = "co.lumenfold.banterly";
 
-hearthkit::Result<std::map<std::string, std::string>> two_items(const std::string& service) {
-  if (service != kService) return std::map<std::string, std::string>{};
-  return std::map<std::string, std::string>{{"s.count", "1"}, {"s.0", "token"}};
+// Two readable items, and one the read left to a live read (say, in a locked collection).
+hearthkit::Result<ServiceItems> two_items(const std::string& service) {
+  if (service != kService) return ServiceItems{};
+  return ServiceItems{{{"s.count", "1"}, {"s.0", "token"}}, {"s.count", "s.0", "locked"}};
 }
 
-hearthkit::Result<std::map<std::string, std::string>> failing(const std::string& /*service*/) {
+hearthkit::Result<ServiceItems> failing(const std::string& /*service*/) {
   return hearthkit::Error{
       "The name org.freedesktop.secrets was not provided by any .service files"};
 }
@@ -32,7 +33,7 @@ struct Gate {
 };
 Gate gate;
 
-hearthkit::Result<std::map<std::string, std::string>> gated(const std::string& service) {
+hearthkit::Result<ServiceItems> gated(const std::string& service) {
   std::unique_lock lock(gate.mutex);
   gate.entered = true;
   gate.opened.notify_all();
@@ -40,25 +41,38 @@ hearthkit::Result<std::map<std::string, std::string>> gated(const std::string& s
   return two_items(service);
 }
 
-TEST(PrefetchTest, AnswersEachKeyOfItsServiceOnce) {
+const std::optional<KnownSecret> kUnknown;
+const std::optional<KnownSecret> kNoItem{KnownSecret{}};
+
+TEST(PrefetchTest, AnswersEachSecretOfItsServiceOnce) {
   Prefetch prefetch;
   prefetch.start(kService, Prefetch::kKeepFor, &two_items);
-  EXPECT_EQ(prefetch.take(kService, "s.0"), "token");
-  EXPECT_EQ(prefetch.take(kService, "s.0"), std::nullopt) << "a value is answered only once";
-  EXPECT_EQ(prefetch.take("some.other.app", "s.count"), std::nullopt);
-  EXPECT_EQ(prefetch.take(kService, "never-stored"), std::nullopt);
-  EXPECT_EQ(prefetch.take(kService, "s.count"), "1");
+  EXPECT_EQ(prefetch.take(kService, "s.0"), KnownSecret("token"));
+  EXPECT_EQ(prefetch.take(kService, "s.0"), kUnknown) << "a secret is answered only once";
+  EXPECT_EQ(prefetch.take("some.other.app", "s.count"), kUnknown);
+  EXPECT_EQ(prefetch.take(kService, "locked"), kUnknown) << "left to a live read";
+  EXPECT_EQ(prefetch.take(kService, "s.count"), KnownSecret("1"));
   EXPECT_EQ(prefetch.held(), 0U);
+}
+
+TEST(PrefetchTest, AnswersKeysWithoutAnItemAsMissingUntilWritten) {
+  Prefetch prefetch;
+  prefetch.start(kService, Prefetch::kKeepFor, &two_items);
+  EXPECT_EQ(prefetch.take(kService, "s-code-verifier.count"), kNoItem);
+  EXPECT_EQ(prefetch.take(kService, "s-code-verifier.count"), kNoItem);
+  prefetch.invalidate("s-code-verifier.count");
+  EXPECT_EQ(prefetch.take(kService, "s-code-verifier.count"), kUnknown);
 }
 
 TEST(PrefetchTest, AnswersNothingUnlessStartedOrWhenTheReadFailed) {
   Prefetch idle;
-  EXPECT_EQ(idle.take(kService, "s.0"), std::nullopt);
+  EXPECT_EQ(idle.take(kService, "s.0"), kUnknown);
   idle.invalidate("s.0");
 
   Prefetch failed;
   failed.start(kService, Prefetch::kKeepFor, &failing);
-  EXPECT_EQ(failed.take(kService, "s.0"), std::nullopt);
+  EXPECT_EQ(failed.take(kService, "s.0"), kUnknown);
+  EXPECT_EQ(failed.take(kService, "never-stored"), kUnknown);
 }
 
 TEST(PrefetchTest, AWriteOrDeleteDropsTheKeysValue) {
@@ -66,8 +80,8 @@ TEST(PrefetchTest, AWriteOrDeleteDropsTheKeysValue) {
   prefetch.start(kService, Prefetch::kKeepFor, &two_items);
   ASSERT_EQ(prefetch.held(), 2U);
   prefetch.invalidate("s.0");
-  EXPECT_EQ(prefetch.take(kService, "s.0"), std::nullopt);
-  EXPECT_EQ(prefetch.take(kService, "s.count"), "1");
+  EXPECT_EQ(prefetch.take(kService, "s.0"), kUnknown);
+  EXPECT_EQ(prefetch.take(kService, "s.count"), KnownSecret("1"));
 }
 
 TEST(PrefetchTest, AWriteBeforeTheReadArrivesGivesTheWholeReadUp) {
@@ -89,8 +103,9 @@ TEST(PrefetchTest, AWriteBeforeTheReadArrivesGivesTheWholeReadUp) {
     gate.open = true;
   }
   gate.opened.notify_all();
-  EXPECT_EQ(prefetch.take(kService, "s.0"), std::nullopt);
-  EXPECT_EQ(prefetch.take(kService, "s.count"), std::nullopt);
+  EXPECT_EQ(prefetch.take(kService, "s.0"), kUnknown);
+  EXPECT_EQ(prefetch.take(kService, "s.count"), kUnknown);
+  EXPECT_EQ(prefetch.take(kService, "never-stored"), kUnknown);
 }
 
 TEST(PrefetchTest, WipesWhatThePageNeverAskedFor) {
@@ -99,7 +114,8 @@ TEST(PrefetchTest, WipesWhatThePageNeverAskedFor) {
   // Waits for the keeping time to pass; the limit only guards against a hang.
   for (int i = 0; i < 2000 && prefetch.held() > 0; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(prefetch.held(), 0U);
-  EXPECT_EQ(prefetch.take(kService, "s.0"), std::nullopt);
+  EXPECT_EQ(prefetch.take(kService, "s.0"), kUnknown);
+  EXPECT_EQ(prefetch.take(kService, "never-stored"), kUnknown) << "missing only while fresh";
 }
 
 }  // namespace

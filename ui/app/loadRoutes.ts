@@ -3,7 +3,7 @@ import type { RouteObject } from 'react-router';
 /**
  * Loads the route table together with the space frame and the channel screen, which a start with
  * a stored session shows first: all three load side by side while the session is read, and the
- * routes arrive ready to paint without suspending.
+ * routes arrive with the frame ready to paint; the channel fills it when its scripts arrive.
  */
 export function loadRoutes(): Promise<RouteObject[]> {
   void import('../foundation/routes/SpaceRoute');

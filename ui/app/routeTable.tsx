@@ -18,11 +18,13 @@ const YouPage = lazyScreen(() =>
 );
 
 /**
- * Loads the screens a start with a stored session shows first (the space frame and the last
- * channel), so the routes render them at once instead of suspending on them.
+ * Loads the screens a start with a stored session shows first: the space frame, which the
+ * routes wait for so that they render it at once, and the last channel, which loads beside it
+ * and fills the frame when it arrives (its scripts are twice the frame's).
  */
 export async function preloadStartScreens(): Promise<void> {
-  await Promise.all([SpaceRoute.preload(), ChannelScreen.preload()]);
+  void ChannelScreen.preload().catch(() => undefined);
+  await SpaceRoute.preload();
 }
 
 /** Every route of a signed-in session. */

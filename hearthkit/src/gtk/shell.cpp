@@ -305,8 +305,11 @@ class GtkShell final : public Shell, public AppHandle {
       }
     });
     windows_.emplace(label, std::move(window));
-    for (const auto& service : services_) service->window_created(*this, *raw);
+    // The page starts loading first: WebKit's web and network processes take the longest part
+    // of a start, and restoring the window's place needs none of them.
     raw->load();
+    for (const auto& service : services_) service->window_created(*this, *raw);
+    raw->reveal();
   }
 
   // The development server when the build asks for it, else the built-in content scheme.

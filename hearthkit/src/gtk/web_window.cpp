@@ -100,8 +100,9 @@ WebWindow::~WebWindow() {
 void WebWindow::load() {
   const std::string uri = origin_ + content_;
   webkit_web_view_load_uri(web_view_, uri.c_str());
-  gtk_widget_show_all(GTK_WIDGET(window_));
 }
+
+void WebWindow::reveal() { gtk_widget_show_all(GTK_WIDGET(window_)); }
 
 bool WebWindow::shows_builtin_content() const {
   const gchar* uri = webkit_web_view_get_uri(web_view_);

@@ -47,8 +47,10 @@ class WebWindow final : public WindowHandle {
   /// Calls back once the toplevel is destroyed; the object must not be used after that.
   void on_destroyed(std::function<void()> callback) { destroyed_ = std::move(callback); }
 
-  /// Starts loading the window's content.
+  /// Starts loading the window's content (which starts WebKit's processes).
   void load();
+  /// Shows the window and the web view.
+  void reveal();
   [[nodiscard]] GtkWindow* gtk_window() const { return window_; }
   [[nodiscard]] WebKitWebView* web_view() const { return web_view_; }
   /// Whether the view currently shows the application's own content rather than another page.

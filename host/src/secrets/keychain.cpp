@@ -93,7 +93,7 @@ hearthkit::Status delete_password(const Entry& entry) {
   return hearthkit::success();
 }
 
-hearthkit::Result<std::map<std::string, std::string>> read_service(const std::string& service) {
+hearthkit::Result<ServiceItems> read_service(const std::string& service) {
   GError* raw = nullptr;
   // No unlocking: a prompt at start-up, before the window shows, would be a surprise; items of
   // a locked collection are left to the live read, which unlocks as it always has.
@@ -107,7 +107,8 @@ hearthkit::Result<std::map<std::string, std::string>> read_service(const std::st
   for (GList* at = items.get(); at != nullptr; at = at->next) {
     if (auto account = account_of(at->data)) ++items_of[*account];
   }
-  std::map<std::string, std::string> values;
+  ServiceItems found;
+  for (const auto& [account, count] : items_of) found.accounts.insert(account);
   for (GList* at = items.get(); at != nullptr; at = at->next) {
     auto account = account_of(at->data);
     if (!account || items_of[*account] != 1) continue;
@@ -116,10 +117,10 @@ hearthkit::Result<std::map<std::string, std::string>> read_service(const std::st
     gsize length = 0;
     const gchar* bytes = secret_value_get(secret.get(), &length);
     if (g_utf8_validate(bytes, static_cast<gssize>(length), nullptr) != FALSE) {
-      values.emplace(std::move(*account), std::string(bytes, length));
+      found.values.emplace(std::move(*account), std::string(bytes, length));
     }
   }
-  return values;
+  return found;
 }
 
 }  // namespace banterly::secrets

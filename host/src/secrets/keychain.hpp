@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,16 @@ hearthkit::Status write_password(const Entry& entry, std::string_view password);
 /// Deletes the item; a missing item is success.
 hearthkit::Status delete_password(const Entry& entry);
 
-/// Every readable item of one service as (account, secret), in one search: accounts that name
-/// more than one item, items of locked collections and secrets that are not UTF-8 are left
-/// out, so that a read of one entry answers those as it always has.
-hearthkit::Result<std::map<std::string, std::string>> read_service(const std::string& service);
+/// What one search of a service's items found.
+struct ServiceItems {
+  /// The secrets that read as they would one at a time: of accounts with one item, in an
+  /// unlocked collection, holding UTF-8. The rest are left to a read of that entry.
+  std::map<std::string, std::string> values;
+  /// Every account with an item, readable here or not.
+  std::set<std::string> accounts;
+};
+
+/// Every item of one service, in one search.
+hearthkit::Result<ServiceItems> read_service(const std::string& service);
 
 }  // namespace banterly::secrets

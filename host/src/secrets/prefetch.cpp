@@ -31,40 +31,48 @@ Prefetch::~Prefetch() {
 void Prefetch::run(Reader reader, std::chrono::milliseconds keep_for) {
   auto read = reader(service_);
   std::unique_lock lock(mutex_);
-  if (read && !abandoned_ && !stopping_) values_ = std::move(*read);
-  if (read) {
-    for (auto& [account, value] : *read) wipe(value);
+  if (read && !abandoned_ && !stopping_) {
+    values_ = std::move(read->values);
+    accounts_ = std::move(read->accounts);
   }
+  if (read) {
+    for (auto& [account, value] : read->values) wipe(value);
+  }
+  failed_ = !read;
   ready_ = true;
   changed_.notify_all();
   changed_.wait_for(lock, keep_for, [this] { return stopping_; });
+  expired_ = true;
   wipe_locked();
 }
 
-bool Prefetch::wait_ready(std::unique_lock<std::mutex>& lock) {
+bool Prefetch::usable(std::unique_lock<std::mutex>& lock) {
+  if (!thread_.joinable() || abandoned_) return false;
   if (!changed_.wait_for(lock, kWaitFor, [this] { return ready_; })) {
-    // The read hangs (a stuck bus): answer live from now on and discard it when it comes.
+    // The read hangs (a stuck bus): read live from now on and discard it when it comes.
     abandoned_ = true;
+    return false;
   }
-  return ready_ && !abandoned_;
+  return !failed_ && !expired_;
 }
 
-std::optional<std::string> Prefetch::take(const std::string& service, const std::string& key) {
-  if (!thread_.joinable() || service != service_) return std::nullopt;
+std::optional<KnownSecret> Prefetch::take(const std::string& service, const std::string& key) {
+  if (service != service_) return std::nullopt;
   std::unique_lock lock(mutex_);
-  if (abandoned_ || !wait_ready(lock)) return std::nullopt;
-  const auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
-  std::optional<std::string> value(std::move(it->second));
-  wipe(it->second);
-  values_.erase(it);
-  return value;
+  if (!usable(lock)) return std::nullopt;
+  if (const auto it = values_.find(key); it != values_.end()) {
+    KnownSecret value(std::move(it->second));
+    wipe(it->second);
+    values_.erase(it);
+    return value;
+  }
+  if (accounts_.contains(key)) return std::nullopt;
+  return KnownSecret{};
 }
 
 void Prefetch::invalidate(const std::string& key) {
-  if (!thread_.joinable()) return;
   std::unique_lock lock(mutex_);
-  if (abandoned_) return;
+  if (!thread_.joinable() || abandoned_) return;
   if (!ready_) {
     // Whatever the read finds for this key may be older than the write: give the read up.
     abandoned_ = true;
@@ -74,17 +82,18 @@ void Prefetch::invalidate(const std::string& key) {
     wipe(it->second);
     values_.erase(it);
   }
+  accounts_.insert(key);
 }
 
 std::size_t Prefetch::held() {
   std::unique_lock lock(mutex_);
-  if (!thread_.joinable() || !wait_ready(lock)) return 0;
-  return values_.size();
+  return usable(lock) ? values_.size() : 0;
 }
 
 void Prefetch::wipe_locked() {
   for (auto& [account, value] : values_) wipe(value);
   values_.clear();
+  accounts_.clear();
 }
 
 }  // namespace banterly::secrets

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -13,14 +14,18 @@
 
 namespace banterly::secrets {
 
+/// What the start-up read knows of one key: its secret, or nullopt when the key has no item.
+using KnownSecret = std::optional<std::string>;
+
 /// Reads the service's items from the Secret Service on a thread of its own once started, in
-/// parallel with the web view's start, so the page's first reads of its stored session
-/// need no keyring round trip on the main thread. Each value is answered once and then wiped;
-/// a write or delete of a key drops its value first; whatever the page has not asked for within
-/// `keep_for` is wiped too. Values are never logged.
+/// parallel with the web view's start, so the page's first reads of its stored session need no
+/// keyring round trip on the main thread. Each secret is answered once and then wiped; a key the
+/// read found no item for reads as missing until it is written; a write or delete of a key drops
+/// what the read knows of it first; after `keep_for` everything is wiped and every read is live
+/// again. Secrets are never logged.
 class Prefetch {
  public:
-  using Reader = hearthkit::Result<std::map<std::string, std::string>> (*)(const std::string&);
+  using Reader = hearthkit::Result<ServiceItems> (*)(const std::string&);
 
   Prefetch() = default;
   ~Prefetch();
@@ -31,34 +36,38 @@ class Prefetch {
   void start(std::string service, std::chrono::milliseconds keep_for = kKeepFor,
              Reader reader = &read_service);
 
-  /// The key's prefetched secret, at most once; nullopt when the read is not there (not
-  /// started, another service, a key it did not find, a value already taken or dropped, a
-  /// failed or slow read). Waits for a read still under way.
-  std::optional<std::string> take(const std::string& service, const std::string& key);
+  /// What the read knows of the key, if it can answer: not when it was not started, is for
+  /// another service, failed or hangs, has expired, or the key's secret was already taken, was
+  /// changed since, or is one the read left to a live read. Waits for a read under way.
+  std::optional<KnownSecret> take(const std::string& service, const std::string& key);
 
-  /// Drops the key's value: the keychain is about to change under it.
+  /// Forgets what the read knows of the key: the keychain is about to change under it.
   void invalidate(const std::string& key);
 
-  /// How many values it still holds, once the read is there (for tests).
+  /// How many secrets it still holds, once the read is there (for tests).
   [[nodiscard]] std::size_t held();
 
-  /// How long values the page never asks for are kept.
+  /// How long the read answers; then what the page never asked for is wiped.
   static constexpr std::chrono::milliseconds kKeepFor{20000};
   /// How long a caller waits for a read still under way before reading live instead.
   static constexpr std::chrono::milliseconds kWaitFor{3000};
 
  private:
   void run(Reader reader, std::chrono::milliseconds keep_for);
-  // Waits for the read; false when it is not there in time (it is then given up).
-  bool wait_ready(std::unique_lock<std::mutex>& lock);
+  // Waits for the read; false when it cannot answer (it is given up when it is late).
+  bool usable(std::unique_lock<std::mutex>& lock);
   void wipe_locked();
 
   std::string service_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, std::string> values_;
+  // Accounts that must not be answered as missing: found by the read, taken or changed since.
+  std::set<std::string> accounts_;
   bool ready_ = false;
+  bool failed_ = false;
   bool abandoned_ = false;
+  bool expired_ = false;
   bool stopping_ = false;
   std::thread thread_;
 };

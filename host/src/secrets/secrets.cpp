@@ -13,7 +13,9 @@ hearthkit::CommandResult secret_get(const hearthkit::AppHandle& app, const std::
   auto item = entry(app, key);
   if (!item) return item.error();
   if (prefetch != nullptr) {
-    if (auto value = prefetch->take(item->service, key)) return hearthkit::Json(std::move(*value));
+    if (auto known = prefetch->take(item->service, key)) {
+      return *known ? hearthkit::Json(std::move(**known)) : hearthkit::Json(nullptr);
+    }
   }
   auto password = read_password(*item);
   if (!password) return password.error();

@@ -45,6 +45,30 @@ describe('lazyScreen', () => {
     expect(heading).toHaveTextContent('People of s4');
   });
 
+  it('waits for a load already on its way without suspending, then renders the screen', async () => {
+    let resolve: (component: typeof People) => void = () => {};
+    const Screen = lazyScreen(() => new Promise<typeof People>((done) => (resolve = done)));
+    void Screen.preload();
+    renderScreen(<Screen spaceId="s5" />);
+    expect(screen.queryByText('loading')).not.toBeInTheDocument();
+    expect(screen.queryByRole('heading')).not.toBeInTheDocument();
+    await act(async () => resolve(People));
+    expect(screen.getByRole('heading')).toHaveTextContent('People of s5');
+  });
+
+  it('loads again, suspending, when the load on its way fails', async () => {
+    const load = vi
+      .fn<() => Promise<typeof People>>()
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValue(People);
+    const Screen = lazyScreen(load);
+    const failing = Screen.preload().catch(() => undefined);
+    renderScreen(<Screen spaceId="s6" />);
+    await act(async () => failing);
+    expect(await screen.findByRole('heading')).toHaveTextContent('People of s6');
+    expect(load).toHaveBeenCalledTimes(2);
+  });
+
   it('loads again after a failed load', async () => {
     const load = vi
       .fn<() => Promise<typeof People>>()
