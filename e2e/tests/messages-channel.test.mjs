@@ -66,18 +66,8 @@ async function openPanel(session, name) {
     [name],
   );
   if (!open) await clickButton(session, name);
-  if (name === 'Details') {
-    // The member list arrives after the panel opens and pushes the settings below it down: a
-    // click aimed before it lands would hit whatever moved into its place.
-    await session.waitFor(
-      () =>
-        session.execute(
-          `return !!document.querySelector('section[aria-label="Members"]') &&
-             !document.querySelector('[aria-label="Loading members"]')`,
-        ),
-      { message: 'the member list in Details' },
-    );
-  }
+  // No wait for the member list: the settings come with it, so a click aimed at them as soon as
+  // they show lands where they stay.
 }
 
 /** Whether a timeline row showing `text` lies inside the window. */

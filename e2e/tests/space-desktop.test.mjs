@@ -232,9 +232,8 @@ describe('a space in the desktop app with two people', () => {
   it('signs out after deleting the account', async () => {
     await screenshotOnFailure(app, 'space-account-delete', async () => {
       await app.session.execute(`location.hash = '#/s/${space.id}/you'`);
-      // The preferences arrive after the page shows and push the buttons down; wait for them so
-      // that the click lands where the button will stay.
-      await waitForText(app.session, 'Daily digest', { timeout: 15000 });
+      // No wait for the preferences: their place is held while they load, so the buttons below
+      // them never move under the pointer.
       await clickButton(app.session, 'Delete account');
       await clickButton(app.session, 'Delete my account');
       await waitForText(app.session, 'Welcome back', { timeout: 15000 });

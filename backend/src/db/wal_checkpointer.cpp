@@ -4,7 +4,9 @@ namespace banterly::db {
 
 namespace {
 
-// How far beyond the threshold the log may grow before the writer checkpoints by itself.
+// Log sizes, in thresholds: from the first the thread finishes its copy while holding the
+// writer's lock, so that the log starts over; from the second the writer copies by itself.
+constexpr int kFinishFactor = 4;
 constexpr int kFallbackFactor = 16;
 
 }  // namespace
@@ -28,8 +30,11 @@ WalCheckpointer::~WalCheckpointer() {
 }
 
 int WalCheckpointer::on_commit(void* self, sqlite3* db, const char* name, int pages) {
+  // Runs on the writer's thread, after each commit, so `due_at_` needs no lock.
   auto* me = static_cast<WalCheckpointer*>(self);
-  if (pages < me->pages_) return SQLITE_OK;
+  if (pages < me->due_at_ - me->pages_) me->due_at_ = me->pages_;  // the log started over
+  if (pages < me->due_at_) return SQLITE_OK;
+  me->due_at_ = pages + me->pages_;
   if (pages >= me->pages_ * kFallbackFactor) {
     // The thread cannot keep up (or its checkpoints keep failing): copy what can be copied here,
     // as SQLite would, rather than let the log grow without end.
@@ -52,10 +57,9 @@ void WalCheckpointer::run() {
       if (stopping_) return;
     }
     due_ = false;
-    copy();
-    {
-      // Writes went on meanwhile: copy what they added while none can commit, so that the copy
-      // is complete and the next write starts the log over. Nothing new costs nothing here.
+    if (copy() >= pages_ * kFinishFactor) {
+      // Writes went on meanwhile, so the copy is not complete, and only a complete one lets the
+      // next write start the log over: copy what they added (little) while none can commit.
       std::lock_guard writing(writer_lock_);
       copy();
     }
@@ -67,11 +71,17 @@ void WalCheckpointer::run() {
   }
 }
 
-void WalCheckpointer::copy() {
+int WalCheckpointer::copy() {
   // PASSIVE copies what no reader still needs and never waits for the writer or the readers. A
-  // failure (the disk, say) leaves the log as it is; the next commit over the threshold tries
+  // failure (the disk, say) leaves the log as it is; the next commit past the threshold tries
   // again.
-  sqlite3_wal_checkpoint_v2(conn_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  int log = 0;
+  int copied = 0;
+  if (sqlite3_wal_checkpoint_v2(conn_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log,
+                                &copied) != SQLITE_OK) {
+    return 0;
+  }
+  return log;
 }
 
 std::uint64_t WalCheckpointer::finished() const {

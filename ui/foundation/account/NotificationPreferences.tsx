@@ -6,6 +6,7 @@ import { chatApi } from '../session/backend';
 import { useOnReconnect } from '../connection/useConnection';
 import { ErrorBanner } from '../shared/ErrorBanner';
 import { Spinner } from '../shared/Spinner';
+import { PreferenceRow } from './PreferenceRow';
 import {
   flip,
   isOn,
@@ -64,12 +65,33 @@ export function NotificationPreferences({
   }
 
   if (!preferences) {
-    if (loadError) {
-      return <ErrorBanner message={loadError} onRetry={() => void load()} />;
-    }
+    // The switches' place is held while they load, so "Sign out" and "Delete account" below
+    // never move under the pointer when the answer arrives.
     return (
-      <div className="flex justify-center py-4 text-neutral-500">
-        <Spinner size={20} label="Loading preferences" />
+      <div className="grid">
+        <div
+          aria-hidden
+          data-placeholder
+          className="invisible col-start-1 row-start-1 flex flex-col gap-3"
+        >
+          {preferenceSwitches.map(({ key, label, hint }) => (
+            <PreferenceRow
+              key={key}
+              label={label}
+              hint={hint}
+              control={<span className="h-6 w-10 shrink-0" />}
+            />
+          ))}
+        </div>
+        <div className="col-start-1 row-start-1 flex flex-col justify-center">
+          {loadError ? (
+            <ErrorBanner message={loadError} onRetry={() => void load()} />
+          ) : (
+            <div className="flex justify-center text-neutral-500">
+              <Spinner size={20} label="Loading preferences" />
+            </div>
+          )}
+        </div>
       </div>
     );
   }
@@ -80,31 +102,31 @@ export function NotificationPreferences({
       {preferenceSwitches.map(({ key, label, hint }) => {
         const on = isOn(preferences, key);
         return (
-          <div key={key} className="flex items-start justify-between gap-4">
-            <div>
-              <p id={`pref-${key}`} className="text-sm font-semibold">
-                {label}
-              </p>
-              {hint && <p className="text-xs text-neutral-600">{hint}</p>}
-            </div>
-            <button
-              type="button"
-              role="switch"
-              aria-checked={on}
-              aria-labelledby={`pref-${key}`}
-              onClick={() => void change(key, !on)}
-              className={`relative h-6 w-10 shrink-0 rounded-full transition-colors ${
-                on ? 'bg-brand-600' : 'bg-neutral-300'
-              }`}
-            >
-              <span
-                aria-hidden
-                className={`absolute top-0.5 size-5 rounded-full bg-white shadow transition-all ${
-                  on ? 'left-[1.125rem]' : 'left-0.5'
+          <PreferenceRow
+            key={key}
+            label={label}
+            hint={hint}
+            labelId={`pref-${key}`}
+            control={
+              <button
+                type="button"
+                role="switch"
+                aria-checked={on}
+                aria-labelledby={`pref-${key}`}
+                onClick={() => void change(key, !on)}
+                className={`relative h-6 w-10 shrink-0 rounded-full transition-colors ${
+                  on ? 'bg-brand-600' : 'bg-neutral-300'
                 }`}
-              />
-            </button>
-          </div>
+              >
+                <span
+                  aria-hidden
+                  className={`absolute top-0.5 size-5 rounded-full bg-white shadow transition-all ${
+                    on ? 'left-[1.125rem]' : 'left-0.5'
+                  }`}
+                />
+              </button>
+            }
+          />
         );
       })}
     </div>

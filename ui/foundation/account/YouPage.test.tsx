@@ -125,6 +125,64 @@ describe('YouPage', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  // The preferences arrive after the page shows; the buttons under them must not move then.
+  describe('while the preferences load', () => {
+    /** The buttons and the switch rows' place, in the order they appear on the page. */
+    function pageOrder() {
+      const signOut = screen.getByRole('button', { name: 'Sign out' });
+      const placeholder = document.querySelector('[data-placeholder]');
+      const switches = screen.queryAllByRole('switch');
+      return { signOut, placeholder, switches };
+    }
+    const follows = (first: Element, second: Element) =>
+      Boolean(first.compareDocumentPosition(second) & Node.DOCUMENT_POSITION_FOLLOWING);
+
+    it.each([
+      ['the answer', false],
+      ['a failure', true],
+    ])('holds the place of every switch row until %s arrives', async (_, fails) => {
+      let answer: (value: unknown) => void = () => {};
+      let refuse: (error: unknown) => void = () => {};
+      renderPage(
+        async () => null,
+        () =>
+          new Promise((resolve, reject) => {
+            answer = resolve;
+            refuse = reject;
+          }),
+      );
+      const before = pageOrder();
+      expect(screen.getByRole('status', { name: 'Loading preferences' })).toBeInTheDocument();
+      expect(before.switches).toHaveLength(0);
+      // One hidden row per switch, each with its label and hint, so it is exactly as tall.
+      const rows = [...before.placeholder!.children];
+      expect(rows.map((row) => row.textContent)).toEqual([
+        "Email me about direct messagesOnly if you haven't seen them after a few minutes.",
+        'Email me about mentions',
+        "Daily digestOne email a day saying what's waiting.",
+      ]);
+      expect(before.placeholder).toHaveAttribute('aria-hidden', 'true');
+      expect(follows(before.placeholder!, before.signOut)).toBe(true);
+
+      await act(async () => {
+        if (fails) refuse(offline);
+        else answer({ preferences: { email_dms: true, email_mentions: false, digest: 'off' } });
+      });
+      const after = pageOrder();
+      expect(after.signOut).toBe(before.signOut);
+      if (fails) {
+        // The error and its "Retry" sit in the same held place.
+        expect(after.placeholder).toBe(before.placeholder);
+        expect(screen.getByRole('alert')).toHaveTextContent("Can't reach Banterly.");
+        expect(screen.queryByRole('status', { name: 'Loading preferences' })).toBeNull();
+      } else {
+        expect(after.placeholder).toBeNull();
+        expect(after.switches).toHaveLength(rows.length);
+        expect(after.switches.every((row) => follows(row, after.signOut))).toBe(true);
+      }
+    });
+  });
+
   it('deletes the account, then signs out of this device only', async () => {
     const { api, signOut, user } = renderPage(async () => null);
     await user.click(screen.getByRole('button', { name: 'Delete account' }));

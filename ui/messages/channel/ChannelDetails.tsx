@@ -148,7 +148,11 @@ export function ChannelDetails(props: { channel: Channel; selfId: string }) {
           )}
         </section>
       )}
-      <ChannelSettings channel={channel} selfId={selfId} onError={setNotice} />
+      {/* The settings come with the member list, which sits above them: shown earlier, they
+          would be pushed down under the pointer when the list arrives. */}
+      {!members.loading && (
+        <ChannelSettings channel={channel} selfId={selfId} onError={setNotice} />
+      )}
       <ConfirmDialog
         open={removing !== null}
         onOpenChange={(open) => !open && setRemoving(null)}

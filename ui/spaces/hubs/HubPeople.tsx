@@ -55,6 +55,9 @@ export function HubPeople(props: {
 
   const listed = list ? new Set(list.map((member) => member.user.id)) : null;
   const candidates = hubCandidates(props.spaceMembers, listed, hub.visibility, mayManage);
+  // The actions below the list wait for its first answer (or failure): shown earlier, they would
+  // be pushed down under the pointer when it arrives.
+  const settled = list !== null || error !== null;
 
   return (
     <section aria-labelledby={`${ids}-people`} className="flex flex-col gap-3">
@@ -111,7 +114,7 @@ export function HubPeople(props: {
           })}
         </ul>
       )}
-      {props.selfRole !== 'guest' && candidates.length > 0 && (
+      {settled && props.selfRole !== 'guest' && candidates.length > 0 && (
         <>
           <h3 className="pt-2 text-sm font-bold">
             {hub.visibility === 'private' ? 'Add from the space' : 'Add a guest from the space'}
@@ -135,7 +138,7 @@ export function HubPeople(props: {
           </ul>
         </>
       )}
-      {mayManage && (
+      {settled && mayManage && (
         <form
           className="flex flex-col gap-2 pt-2"
           onSubmit={(event) => {

@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { ChatError } from '../../foundation/chat/ChatError';
 import type { Channel, Hub, Role } from '../../foundation/space/types';
@@ -26,12 +26,18 @@ function spaceMembers(myRole: Role) {
 function renderHub(
   myRole: Role,
   hubId: string,
-  options: { hubMembers?: string[]; channels?: Channel[]; creator?: string } = {},
+  options: {
+    hubMembers?: string[];
+    channels?: Channel[];
+    creator?: string;
+    read?: () => Promise<unknown>;
+  } = {},
 ) {
   const fake = fakeApi();
   const members = spaceMembers(myRole);
   const listed = members.filter((m) => (options.hubMembers ?? ['me', 'cara']).includes(m.user.id));
-  fake.api.get.mockResolvedValue({ members: listed });
+  if (options.read) fake.api.get.mockImplementation(options.read);
+  else fake.api.get.mockResolvedValue({ members: listed });
   const hubs = [lobby, { ...design, created_by: options.creator ?? 'cara' }];
   const view = renderInSpace(<HubScreen api={fake.asApi} />, {
     path: `/s/s1/hubs/${hubId}`,
@@ -166,6 +172,43 @@ describe('HubScreen people', () => {
     expect(screen.queryByRole('list', { name: 'People to add' })).toBeNull();
     expect(screen.queryByLabelText('Invite a guest by email')).toBeNull();
     expect(screen.getByRole('button', { name: 'Leave this hub' })).toBeInTheDocument();
+  });
+
+  // The hub's people arrive after the screen shows; the actions below them wait for them, or
+  // the list would push them down under the pointer.
+  it.each([
+    ['the list', false],
+    ['a failure', true],
+  ])('offers "Add" and "Invite guest" only once %s has arrived', async (_, fails) => {
+    let answer: (value: unknown) => void = () => {};
+    let refuse: (error: unknown) => void = () => {};
+    const read = () =>
+      new Promise((resolve, reject) => {
+        answer = resolve;
+        refuse = reject;
+      });
+    renderHub('admin', 'h2', { read });
+    expect(screen.getByRole('status', { name: "Loading the hub's people" })).toBeInTheDocument();
+    expect(screen.queryByRole('list', { name: 'People to add' })).toBeNull();
+    expect(screen.queryByRole('button', { name: /^Add / })).toBeNull();
+    expect(screen.queryByLabelText('Invite a guest by email')).toBeNull();
+
+    const cara = aMember('cara', 'Cara Diaz', 'member');
+    await act(async () =>
+      fails ? refuse(new ChatError(0, 'Offline.')) : answer({ members: [cara] }),
+    );
+    const first = fails
+      ? screen.getByRole('alert')
+      : screen.getByRole('list', { name: 'People in this hub' });
+    for (const control of [
+      screen.getByRole('button', { name: 'Add Eve Stone' }),
+      screen.getByLabelText('Invite a guest by email'),
+      screen.getByRole('button', { name: 'Invite guest' }),
+    ]) {
+      expect(
+        first.compareDocumentPosition(control) & Node.DOCUMENT_POSITION_FOLLOWING,
+      ).toBeTruthy();
+    }
   });
 
   it('offers only guests for a public hub, and only to its managers', async () => {

@@ -17,11 +17,12 @@ namespace banterly::db {
 /// pages and the two syncs). A commit stays exactly as durable: it is in the log either way.
 ///
 /// Installed on the writer connection it replaces SQLite's automatic checkpoint, which runs on
-/// the committing thread while every other write waits. The log starts over from its beginning
-/// only after a copy that caught up with the last commit; as writes go on while the thread
-/// copies, it copies what it can beside them, then what they added meanwhile (little) while
-/// holding the writer's lock. Should the thread fall far behind, the writer checkpoints on its
-/// own again, so the log stays bounded.
+/// the committing thread while every other write waits. The thread copies each time the log
+/// has grown by the threshold, beside the writes. The log starts over from its beginning only
+/// after a copy that caught up with the last commit, so once it holds a few thresholds the
+/// thread copies what the writes added meanwhile (little) while holding the writer's lock.
+/// Should the thread fall far behind, the writer checkpoints on its own again, so the log stays
+/// bounded.
 class WalCheckpointer {
  public:
   /// Log pages after which a checkpoint starts (SQLite's own default).
@@ -45,13 +46,15 @@ class WalCheckpointer {
   static int on_commit(void* self, sqlite3* db, const char* name, int pages);
   void run();
 
-  /// One passive checkpoint.
-  void copy();
+  /// One passive checkpoint; yields the pages the log held (0 when it failed).
+  int copy();
 
   SqliteDatabase& writer_;
   std::mutex& writer_lock_;
   SqliteDatabase conn_;
   const int pages_;
+  /// The log size at which the writer next asks for a checkpoint (writer's thread only).
+  int due_at_ = pages_;
   std::atomic<bool> due_{false};
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_;
