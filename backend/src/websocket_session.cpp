@@ -180,14 +180,42 @@ void WebsocketSession::finish_join(const Frame& f, const JoinCheck& check) {
 }
 
 void WebsocketSession::handle_access_token(const Frame& f) {
-  auto& join = joins_.at(f.topic);
   auto token = f.payload.value("access_token", json());
   if (!token.is_string()) return;
-  auto verified = state_->tokens().verify(token.get<std::string>());
-  if (auto* err = std::get_if<auth::TokenError>(&verified)) {
-    return fail_join(f.topic, "Unauthorized: " + err->message);
+  // The token's session is checked with a query, on a request worker as a join's is; the next
+  // frame is read after the answer, so frames keep their order.
+  joining_ = true;
+  state_->run_request([self = shared_from_this(), f, token = token.get<std::string>()] {
+    JoinCheck check;
+    try {
+      auto verified = self->state_->tokens().verify(token);
+      if (auto* err = std::get_if<auth::TokenError>(&verified)) {
+        check.refusal = "Unauthorized: " + err->message;
+      } else {
+        check.user = std::get<http::AuthUser>(std::move(verified));
+      }
+    } catch (const std::exception& e) {
+      check.failure = e.what();
+    }
+    net::post(self->ws_.get_executor(), [self, f, check = std::move(check)] {
+      self->joining_ = false;
+      self->finish_access_token(f, check);
+      if (!self->closed_) self->do_read();
+    });
+  });
+}
+
+void WebsocketSession::finish_access_token(const Frame& f, const JoinCheck& check) {
+  if (closed_) return;
+  if (check.failure) {
+    state_->log_error("/realtime/v1/websocket", *check.failure);
+    return begin_close(websocket::close_code::internal_error);
   }
-  const auto& user = std::get<http::AuthUser>(verified);
+  auto it = joins_.find(f.topic);
+  if (it == joins_.end()) return;  // withdrawn while the token was checked
+  if (check.refusal) return fail_join(f.topic, *check.refusal);
+  auto& join = it->second;
+  const auto& user = *check.user;
   if (user.id != join.user_id) {
     return fail_join(f.topic, "Unauthorized: the access token belongs to another user");
   }
