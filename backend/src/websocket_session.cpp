@@ -243,19 +243,15 @@ void WebsocketSession::end_all_joins(const std::string& reason) {
 
 void WebsocketSession::end_ended_sessions(const std::string& user_id) {
   net::post(ws_.get_executor(), [self = shared_from_this(), user_id] {
-    std::vector<std::string> ended;
-    for (const auto& [topic, join] : self->joins_) {
+    // Each join of that user is checked again on a request worker (its session first), and its
+    // broadcasts wait for the answer, so none reaches a session that ended.
+    for (auto& [topic, join] : self->joins_) {
       if (join.user_id != user_id) continue;
-      bool active = false;
-      try {
-        active = self->state_->store().session_active(join.session_id, join.user_id);
-      } catch (const std::exception&) {
-        // Unsure means ended: the client rejoins if its session still stands.
+      if (join.checking) {
+        join.recheck = true;  // that check may have read the session before it ended
+      } else {
+        self->check_again(topic, join);
       }
-      if (!active) ended.push_back(topic);
-    }
-    for (const auto& topic : ended) {
-      self->fail_join(topic, "Unauthorized: the session has ended");
     }
   });
 }
@@ -306,18 +302,22 @@ void WebsocketSession::check_again(const std::string& full_topic, Join& join) {
   state_->run_request([self = shared_from_this(), topic = full_topic, user_id = join.user_id,
                        session_id = join.session_id, serial = join.serial] {
     std::optional<std::int64_t> confirmed;  // the version now confirmed, if still allowed
+    std::optional<std::string> refusal;
     std::optional<std::string> failure;
     try {
       auto& store = self->state_->store();
       const auto current = store.access_version();
-      if (store.session_active(session_id, user_id) &&
-          realtime::authorize_topic(store, user_id, sub_topic(topic))) {
+      if (!store.session_active(session_id, user_id)) {
+        refusal = "Unauthorized: the session has ended";
+      } else if (!realtime::authorize_topic(store, user_id, sub_topic(topic))) {
+        refusal = "Unauthorized: access to this topic was withdrawn";
+      } else {
         confirmed = current;
       }
     } catch (const std::exception& e) {
       failure = e.what();
     }
-    net::post(self->ws_.get_executor(), [self, topic, serial, confirmed, failure] {
+    net::post(self->ws_.get_executor(), [self, topic, serial, confirmed, refusal, failure] {
       auto it = self->joins_.find(topic);
       if (it == self->joins_.end() || it->second.serial != serial) return;  // left meanwhile
       auto& join = it->second;
@@ -326,8 +326,12 @@ void WebsocketSession::check_again(const std::string& full_topic, Join& join) {
         self->state_->log_error("/realtime/v1/websocket", *failure);
         return self->fail_join(topic, "The server could not check access to this topic");
       }
-      if (!confirmed)
-        return self->fail_join(topic, "Unauthorized: access to this topic was withdrawn");
+      if (refusal) return self->fail_join(topic, *refusal);
+      if (join.recheck) {
+        // A session of this user ended during the check: what is held waits for one more.
+        join.recheck = false;
+        return self->check_again(topic, join);
+      }
       join.access_version = std::max(join.access_version, *confirmed);
       auto held = std::move(join.held);
       join.held.clear();

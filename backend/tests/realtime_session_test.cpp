@@ -303,6 +303,23 @@ TEST_F(RealtimeSession, ChecksANewAccessTokenInOrder) {
   exec("ALTER TABLE auth_session_gone RENAME TO auth_session");
 }
 
+// The joins of a session that ended are checked again on a request worker; what is published
+// meanwhile waits for that check and so never reaches the ended session.
+TEST_F(RealtimeSession, WithdrawsTheJoinsOfAnEndedSessionBeforeAnyLaterBroadcast) {
+  auto ws = connect("2.0.0");
+  send(*ws, join_frame("1", "space:s1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  auto session = std::get<http::AuthUser>(tokens_.verify(token_)).session_id;
+  store_.end_sessions("u1", session, db::SignOutScope::Global);
+  state_->sessions_ended("u1");
+  state_->publish("space:s1", "activity", {{"n", 1}});
+  auto ended = next(*ws);
+  EXPECT_EQ(ended[3], "phx_error");
+  EXPECT_NE(ended[4]["reason"].get<std::string>().find("session has ended"), std::string::npos);
+  send(*ws, R"([null,"hb","phoenix","heartbeat",{}])");
+  EXPECT_EQ(next(*ws)[1], "hb");
+}
+
 TEST_F(RealtimeSession, ADatabaseFailureEndsOnlyItsRequestOrSocket) {
   auto ws = connect("2.0.0");
   exec("DROP TABLE space_member");

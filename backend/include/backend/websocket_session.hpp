@@ -56,6 +56,8 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
     std::uint64_t serial = 0;
     /// Rights are being checked again on a request worker; broadcasts wait here meanwhile.
     bool checking = false;
+    /// A session of this user ended while a check was under way: check once more after it.
+    bool recheck = false;
     std::deque<std::shared_ptr<const realtime::Broadcast>> held;
   };
 
