@@ -6,7 +6,7 @@
 // Scrolling goes through the X display's mouse wheel (xdotool) in the app and Chromium's own
 // wheel events in the browser; the backend's access log counts the older pages read.
 //
-// Usage: node bench/ui/memory.mjs [--runs 3] [--pages 10]   (from the repository root; it enters
+// Usage: node bench/ui/memory.mjs [--runs 3] [--pages 10] [--settle 5]   (from the repository root; it enters
 // a private network and desktop session by itself)
 import { execFileSync, spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -44,7 +44,9 @@ const option = (name, fallback) => {
 const runs = Number(option('--runs', '3'));
 const pages = Number(option('--pages', '10'));
 const idleMs = 10000;
-const settleMs = 5000;
+// How long to wait after scrolling before measuring; a longer wait lets the engines collect the
+// garbage of the scrolling and return freed pages, so what is left is what the page keeps.
+const settleMs = Number(option('--settle', '5')) * 1000;
 requireBuilt(releaseApp, 'scripts/build release');
 
 const backend = await startBackend({ seed: true });
@@ -160,6 +162,19 @@ for (const [name, list] of [
       )}`,
     );
   }
+}
+// PSS moves when other programs map the same libraries (another WebKit program starting splits
+// WebKit's pages); the anonymous memory is the program's own.
+console.log(`${'anonymous memory'.padEnd(28)}${'idle'.padStart(9)}${'scrolled'.padStart(9)}${'growth'.padStart(9)}`);
+for (const [name, list] of [
+  ['desktop app (release)', app],
+  ['Chromium', browser],
+]) {
+  console.log(
+    `${name.padEnd(28)}${mb(med(list, (r) => r.idle.anonymous))}${mb(med(list, (r) => r.scrolled.anonymous))}${mb(
+      med(list, (r) => r.scrolled.anonymous - r.idle.anonymous),
+    )}`,
+  );
 }
 const ratio = med(app, (r) => r.idle.total) / med(browser, (r) => r.idle.total);
 console.log(`idle app / Chromium: ${ratio.toFixed(2)}`);

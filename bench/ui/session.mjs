@@ -182,16 +182,31 @@ export function processTree(root) {
   return tree;
 }
 
-/** PSS in MB of a process tree, in total and by process name. */
+/**
+ * The anonymous memory in kB of one process (0 when it is gone): its heaps and private data,
+ * which unlike PSS does not change when other programs map the same libraries.
+ */
+export function anonymousOf(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return Number(/^Anonymous:\s+(\d+) kB/m.exec(text)?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
+
+/** PSS in MB of a process tree, in total and by process name, and its anonymous memory in MB. */
 export function treePss(root) {
   const byName = {};
   let total = 0;
+  let anonymous = 0;
   for (const { pid, name } of processTree(root)) {
     const kb = pssOf(pid);
     byName[name] = (byName[name] ?? 0) + kb / 1024;
     total += kb / 1024;
+    anonymous += anonymousOf(pid) / 1024;
   }
-  return { total, byName };
+  return { total, byName, anonymous };
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
