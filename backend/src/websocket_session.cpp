@@ -180,14 +180,42 @@ void WebsocketSession::finish_join(const Frame& f, const JoinCheck& check) {
 }
 
 void WebsocketSession::handle_access_token(const Frame& f) {
-  auto& join = joins_.at(f.topic);
   auto token = f.payload.value("access_token", json());
   if (!token.is_string()) return;
-  auto verified = state_->tokens().verify(token.get<std::string>());
-  if (auto* err = std::get_if<auth::TokenError>(&verified)) {
-    return fail_join(f.topic, "Unauthorized: " + err->message);
+  // The token's session is checked with a query, on a request worker as a join's is; the next
+  // frame is read after the answer, so frames keep their order.
+  joining_ = true;
+  state_->run_request([self = shared_from_this(), f, token = token.get<std::string>()] {
+    JoinCheck check;
+    try {
+      auto verified = self->state_->tokens().verify(token);
+      if (auto* err = std::get_if<auth::TokenError>(&verified)) {
+        check.refusal = "Unauthorized: " + err->message;
+      } else {
+        check.user = std::get<http::AuthUser>(std::move(verified));
+      }
+    } catch (const std::exception& e) {
+      check.failure = e.what();
+    }
+    net::post(self->ws_.get_executor(), [self, f, check = std::move(check)] {
+      self->joining_ = false;
+      self->finish_access_token(f, check);
+      if (!self->closed_) self->do_read();
+    });
+  });
+}
+
+void WebsocketSession::finish_access_token(const Frame& f, const JoinCheck& check) {
+  if (closed_) return;
+  if (check.failure) {
+    state_->log_error("/realtime/v1/websocket", *check.failure);
+    return begin_close(websocket::close_code::internal_error);
   }
-  const auto& user = std::get<http::AuthUser>(verified);
+  auto it = joins_.find(f.topic);
+  if (it == joins_.end()) return;  // withdrawn while the token was checked
+  if (check.refusal) return fail_join(f.topic, *check.refusal);
+  auto& join = it->second;
+  const auto& user = *check.user;
   if (user.id != join.user_id) {
     return fail_join(f.topic, "Unauthorized: the access token belongs to another user");
   }
@@ -215,19 +243,15 @@ void WebsocketSession::end_all_joins(const std::string& reason) {
 
 void WebsocketSession::end_ended_sessions(const std::string& user_id) {
   net::post(ws_.get_executor(), [self = shared_from_this(), user_id] {
-    std::vector<std::string> ended;
-    for (const auto& [topic, join] : self->joins_) {
+    // Each join of that user is checked again on a request worker (its session first), and its
+    // broadcasts wait for the answer, so none reaches a session that ended.
+    for (auto& [topic, join] : self->joins_) {
       if (join.user_id != user_id) continue;
-      bool active = false;
-      try {
-        active = self->state_->store().session_active(join.session_id, join.user_id);
-      } catch (const std::exception&) {
-        // Unsure means ended: the client rejoins if its session still stands.
+      if (join.checking) {
+        join.recheck = true;  // that check may have read the session before it ended
+      } else {
+        self->check_again(topic, join);
       }
-      if (!active) ended.push_back(topic);
-    }
-    for (const auto& topic : ended) {
-      self->fail_join(topic, "Unauthorized: the session has ended");
     }
   });
 }
@@ -278,18 +302,22 @@ void WebsocketSession::check_again(const std::string& full_topic, Join& join) {
   state_->run_request([self = shared_from_this(), topic = full_topic, user_id = join.user_id,
                        session_id = join.session_id, serial = join.serial] {
     std::optional<std::int64_t> confirmed;  // the version now confirmed, if still allowed
+    std::optional<std::string> refusal;
     std::optional<std::string> failure;
     try {
       auto& store = self->state_->store();
       const auto current = store.access_version();
-      if (store.session_active(session_id, user_id) &&
-          realtime::authorize_topic(store, user_id, sub_topic(topic))) {
+      if (!store.session_active(session_id, user_id)) {
+        refusal = "Unauthorized: the session has ended";
+      } else if (!realtime::authorize_topic(store, user_id, sub_topic(topic))) {
+        refusal = "Unauthorized: access to this topic was withdrawn";
+      } else {
         confirmed = current;
       }
     } catch (const std::exception& e) {
       failure = e.what();
     }
-    net::post(self->ws_.get_executor(), [self, topic, serial, confirmed, failure] {
+    net::post(self->ws_.get_executor(), [self, topic, serial, confirmed, refusal, failure] {
       auto it = self->joins_.find(topic);
       if (it == self->joins_.end() || it->second.serial != serial) return;  // left meanwhile
       auto& join = it->second;
@@ -298,8 +326,12 @@ void WebsocketSession::check_again(const std::string& full_topic, Join& join) {
         self->state_->log_error("/realtime/v1/websocket", *failure);
         return self->fail_join(topic, "The server could not check access to this topic");
       }
-      if (!confirmed)
-        return self->fail_join(topic, "Unauthorized: access to this topic was withdrawn");
+      if (refusal) return self->fail_join(topic, *refusal);
+      if (join.recheck) {
+        // A session of this user ended during the check: what is held waits for one more.
+        join.recheck = false;
+        return self->check_again(topic, join);
+      }
       join.access_version = std::max(join.access_version, *confirmed);
       auto held = std::move(join.held);
       join.held.clear();

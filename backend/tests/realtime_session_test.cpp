@@ -265,6 +265,61 @@ TEST_F(RealtimeSession, SpeaksVersionOneWithObjectsAndTextBroadcasts) {
 }
 
 // Regression test for #13: a database error in a join or a signed-in request ended the process.
+// A new token is checked on a request worker: its answer still comes before the answer to the
+// next frame, and a token of someone else, or one whose session cannot be checked, ends the join
+// or the socket.
+TEST_F(RealtimeSession, ChecksANewAccessTokenInOrder) {
+  auto ws = connect("2.0.0");
+  send(*ws, join_frame("1", "user:u1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  const auto token = [](const std::string& ref, const std::string& value) {
+    return json::array({"1", ref, "realtime:user:u1", "access_token", {{"access_token", value}}})
+        .dump();
+  };
+  send(*ws, token("2", token_));
+  send(*ws, R"([null,"hb","phoenix","heartbeat",{}])");
+  auto renewed = next(*ws);
+  EXPECT_EQ(renewed[1], "2");
+  EXPECT_EQ(renewed[4]["status"], "ok");
+  EXPECT_EQ(next(*ws)[1], "hb");
+
+  store_.insert_user({"u2", "u2@x.test", {}, {}, {}, "email", json::object(), "t", {}, "t", "t"});
+  send(*ws, token("3", tokens_.sign_in(*store_.find_user("u2"), "password")["access_token"]));
+  auto ended = next(*ws);
+  EXPECT_EQ(ended[3], "phx_error");
+  EXPECT_NE(ended[4]["reason"].get<std::string>().find("another user"), std::string::npos);
+
+  auto other = connect("2.0.0");
+  send(*other, join_frame("1", "user:u1"));
+  ASSERT_EQ(next(*other)[4]["status"], "ok");
+  exec("ALTER TABLE auth_session RENAME TO auth_session_gone");
+  send(*other, token("2", token_));
+  try {
+    for (;;) next(*other);
+  } catch (const boost::system::system_error& e) {
+    EXPECT_EQ(e.code(), websocket::error::closed) << e.code().message();
+  }
+  EXPECT_EQ(other->reason().code, websocket::close_code::internal_error);
+  exec("ALTER TABLE auth_session_gone RENAME TO auth_session");
+}
+
+// The joins of a session that ended are checked again on a request worker; what is published
+// meanwhile waits for that check and so never reaches the ended session.
+TEST_F(RealtimeSession, WithdrawsTheJoinsOfAnEndedSessionBeforeAnyLaterBroadcast) {
+  auto ws = connect("2.0.0");
+  send(*ws, join_frame("1", "space:s1"));
+  ASSERT_EQ(next(*ws)[4]["status"], "ok");
+  auto session = std::get<http::AuthUser>(tokens_.verify(token_)).session_id;
+  store_.end_sessions("u1", session, db::SignOutScope::Global);
+  state_->sessions_ended("u1");
+  state_->publish("space:s1", "activity", {{"n", 1}});
+  auto ended = next(*ws);
+  EXPECT_EQ(ended[3], "phx_error");
+  EXPECT_NE(ended[4]["reason"].get<std::string>().find("session has ended"), std::string::npos);
+  send(*ws, R"([null,"hb","phoenix","heartbeat",{}])");
+  EXPECT_EQ(next(*ws)[1], "hb");
+}
+
 TEST_F(RealtimeSession, ADatabaseFailureEndsOnlyItsRequestOrSocket) {
   auto ws = connect("2.0.0");
   exec("DROP TABLE space_member");

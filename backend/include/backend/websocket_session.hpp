@@ -56,10 +56,13 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
     std::uint64_t serial = 0;
     /// Rights are being checked again on a request worker; broadcasts wait here meanwhile.
     bool checking = false;
+    /// A session of this user ended while a check was under way: check once more after it.
+    bool recheck = false;
     std::deque<std::shared_ptr<const realtime::Broadcast>> held;
   };
 
-  /// What a join's check on a request worker found: the user, or a refusal, or a failure.
+  /// What a join's (or a new token's) check on a request worker found: the user, or a refusal,
+  /// or a failure.
   struct JoinCheck {
     std::optional<http::AuthUser> user;
     std::int64_t version = 0;
@@ -75,6 +78,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   void refuse_join(const realtime::Frame& frame, const std::string& reason);
   void finish_join(const realtime::Frame& frame, const JoinCheck& check);
   void handle_access_token(const realtime::Frame& frame);
+  void finish_access_token(const realtime::Frame& frame, const JoinCheck& check);
   void end_expired();
   void fail_join(const std::string& topic, const std::string& reason);
   void forget_join(std::map<std::string, Join>::iterator it);
@@ -94,7 +98,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
   std::map<std::string, Join> joins_;  ///< by full topic, "realtime:channel:{id}"
   bool closed_ = false;
-  bool joining_ = false;  ///< a join is being checked; the next frame is read after it
+  bool joining_ = false;  ///< a join or a new token is being checked; the next frame waits
   std::uint64_t join_serial_ = 0;
   std::optional<boost::beast::websocket::close_code> close_code_;
 };
