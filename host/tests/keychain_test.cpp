@@ -140,6 +140,7 @@ TEST_F(KeychainTest, ReadingTheServiceFindsItsItemsInOneSearch) {
     EXPECT_TRUE(read->accounts.contains(account)) << account;
   }
   EXPECT_FALSE(read->accounts.contains("svc.1"));
+  EXPECT_TRUE(read->complete) << "every item is unlocked and names its account";
 }
 
 TEST_F(KeychainTest, TheStartUpReadAnswersFirstReadsAndNeverAStaleValue) {

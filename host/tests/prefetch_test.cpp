@@ -19,6 +19,13 @@ hearthkit::Result<ServiceItems> two_items(const std::string& service) {
   return ServiceItems{{{"s.count", "1"}, {"s.0", "token"}}, {"s.count", "s.0", "locked"}};
 }
 
+// The same with an item of a locked collection, which may belong to any key.
+hearthkit::Result<ServiceItems> with_locked_item(const std::string& service) {
+  auto items = two_items(service);
+  items->complete = false;
+  return items;
+}
+
 hearthkit::Result<ServiceItems> failing(const std::string& /*service*/) {
   return hearthkit::Error{
       "The name org.freedesktop.secrets was not provided by any .service files"};
@@ -62,6 +69,11 @@ TEST(PrefetchTest, AnswersKeysWithoutAnItemAsMissingUntilWritten) {
   EXPECT_EQ(prefetch.take(kService, "s-code-verifier.count"), kNoItem);
   prefetch.invalidate("s-code-verifier.count");
   EXPECT_EQ(prefetch.take(kService, "s-code-verifier.count"), kUnknown);
+
+  Prefetch locked;
+  locked.start(kService, Prefetch::kKeepFor, &with_locked_item);
+  EXPECT_EQ(locked.take(kService, "s-code-verifier.count"), kUnknown) << "a locked item may be it";
+  EXPECT_EQ(locked.take(kService, "s.0"), KnownSecret("token"));
 }
 
 TEST(PrefetchTest, AnswersNothingUnlessStartedOrWhenTheReadFailed) {

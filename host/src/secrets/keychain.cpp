@@ -104,10 +104,13 @@ hearthkit::Result<ServiceItems> read_service(const std::string& service) {
   // Which of two items for one account a lookup finds is the Secret Service's choice: such
   // accounts are left to it.
   std::map<std::string, int> items_of;
-  for (GList* at = items.get(); at != nullptr; at = at->next) {
-    if (auto account = account_of(at->data)) ++items_of[*account];
-  }
   ServiceItems found;
+  for (GList* at = items.get(); at != nullptr; at = at->next) {
+    // A locked item may not show its attributes, so it may be the item of any key.
+    auto account = account_of(at->data);
+    if (!account || secret_item_get_locked(SECRET_ITEM(at->data)) != FALSE) found.complete = false;
+    if (account) ++items_of[*account];
+  }
   for (const auto& [account, count] : items_of) found.accounts.insert(account);
   for (GList* at = items.get(); at != nullptr; at = at->next) {
     auto account = account_of(at->data);

@@ -33,6 +33,9 @@ struct ServiceItems {
   std::map<std::string, std::string> values;
   /// Every account with an item, readable here or not.
   std::set<std::string> accounts;
+  /// Whether every item was unlocked and named its account: only then does a key missing from
+  /// `accounts` surely have no item.
+  bool complete = true;
 };
 
 /// Every item of one service, in one search.

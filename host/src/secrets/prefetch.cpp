@@ -34,6 +34,7 @@ void Prefetch::run(Reader reader, std::chrono::milliseconds keep_for) {
   if (read && !abandoned_ && !stopping_) {
     values_ = std::move(read->values);
     accounts_ = std::move(read->accounts);
+    complete_ = read->complete;
   }
   if (read) {
     for (auto& [account, value] : read->values) wipe(value);
@@ -66,7 +67,7 @@ std::optional<KnownSecret> Prefetch::take(const std::string& service, const std:
     values_.erase(it);
     return value;
   }
-  if (accounts_.contains(key)) return std::nullopt;
+  if (!complete_ || accounts_.contains(key)) return std::nullopt;
   return KnownSecret{};
 }
 

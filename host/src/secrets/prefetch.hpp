@@ -64,6 +64,8 @@ class Prefetch {
   std::map<std::string, std::string> values_;
   // Accounts that must not be answered as missing: found by the read, taken or changed since.
   std::set<std::string> accounts_;
+  // Whether a key missing from `accounts_` surely has no item.
+  bool complete_ = false;
   bool ready_ = false;
   bool failed_ = false;
   bool abandoned_ = false;
