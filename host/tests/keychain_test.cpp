@@ -7,7 +7,6 @@
 #include "command_handler.hpp"
 #include "fake_app.hpp"
 #include "private_session.hpp"
-#include "secrets/prefetch.hpp"
 
 namespace banterly::secrets {
 namespace {
@@ -113,64 +112,6 @@ TEST_F(KeychainTest, TheCommandsRoundTripThroughTheApplicationsService) {
   EXPECT_EQ(run("secret_delete", {{"key", "cmd"}}).value(), hearthkit::Json(nullptr));
   EXPECT_EQ(run("secret_delete", {{"key", "cmd"}}).value(), hearthkit::Json(nullptr));
   EXPECT_EQ(run("secret_get", {{"key", "cmd"}}).value(), hearthkit::Json(nullptr));
-}
-
-TEST_F(KeychainTest, ReadingTheServiceFindsItsItemsInOneSearch) {
-  ASSERT_TRUE(write_password({kService, "svc.count"}, "2").ok());
-  ASSERT_TRUE(write_password({kService, "svc.0"}, "caf\xC3\xA9").ok());
-  ASSERT_TRUE(write_password({"some.other.app", "svc.1"}, "theirs").ok());
-  // Two items for one account (another tool added an attribute) and bytes that are not UTF-8.
-  capture(std::string("printf one | secret-tool store --label=a service ") + kService +
-          " account twice extra 1");
-  capture(std::string("printf two | secret-tool store --label=b service ") + kService +
-          " account twice extra 2");
-  capture(std::string("printf '\\377\\376' | secret-tool store --label=c service ") + kService +
-          " account binary");
-  ASSERT_EQ(items_for("twice"), 2) << "secret-tool could not write the test items";
-
-  const auto read = read_service(kService);
-  ASSERT_TRUE(read.ok()) << read.error().message;
-  const auto& values = read->values;
-  EXPECT_EQ(values.at("svc.count"), "2");
-  EXPECT_EQ(values.at("svc.0"), "caf\xC3\xA9");
-  EXPECT_FALSE(values.contains("svc.1")) << "another service's item";
-  EXPECT_FALSE(values.contains("twice")) << "which item a lookup finds is the keyring's choice";
-  EXPECT_FALSE(values.contains("binary")) << "left to the live read, which reports it";
-  for (const char* account : {"svc.count", "svc.0", "twice", "binary"}) {
-    EXPECT_TRUE(read->accounts.contains(account)) << account;
-  }
-  EXPECT_FALSE(read->accounts.contains("svc.1"));
-  EXPECT_TRUE(read->complete) << "every item is unlocked and names its account";
-}
-
-TEST_F(KeychainTest, TheStartUpReadAnswersFirstReadsAndNeverAStaleValue) {
-  ASSERT_TRUE(write_password({kService, "pre.count"}, "1").ok());
-  ASSERT_TRUE(write_password({kService, "pre.0"}, "old").ok());
-  ASSERT_TRUE(write_password({kService, "pre.gone"}, "old").ok());
-  banterly::testing::FakeApp app;
-  Prefetch prefetch;
-  prefetch.start(kService);
-  const auto run = [&](const std::string& name, hearthkit::Json args) {
-    std::optional<hearthkit::CommandResult> result;
-    hearthkit::Responder responder([&](hearthkit::CommandResult r) { result = std::move(r); });
-    EXPECT_TRUE(handle_command({name, std::move(args), {"main", true}}, app, responder, &prefetch));
-    return result.value_or(hearthkit::Error{"no answer"});
-  };
-  EXPECT_EQ(run("secret_get", {{"key", "pre.count"}}).value(), "1");
-  EXPECT_EQ(run("secret_get", {{"key", "pre-code-verifier.count"}}).value(),
-            hearthkit::Json(nullptr));
-  // Written after the read, through the commands: no longer answered as missing.
-  EXPECT_EQ(run("secret_set", {{"key", "pre-code-verifier.count"}, {"value", "1"}}).value(),
-            hearthkit::Json(nullptr));
-  EXPECT_EQ(run("secret_get", {{"key", "pre-code-verifier.count"}}).value(), "1");
-  EXPECT_EQ(run("secret_set", {{"key", "pre.0"}, {"value", "new"}}).value(),
-            hearthkit::Json(nullptr));
-  EXPECT_EQ(run("secret_get", {{"key", "pre.0"}}).value(), "new");
-  EXPECT_EQ(run("secret_delete", {{"key", "pre.gone"}}).value(), hearthkit::Json(nullptr));
-  EXPECT_EQ(run("secret_get", {{"key", "pre.gone"}}).value(), hearthkit::Json(nullptr));
-  // Answered once: a later read goes to the keyring again.
-  ASSERT_TRUE(write_password({kService, "pre.count"}, "2").ok());
-  EXPECT_EQ(run("secret_get", {{"key", "pre.count"}}).value(), "2");
 }
 
 // Runs in a child process: the D-Bus connection is cached per process.

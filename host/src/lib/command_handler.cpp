@@ -6,7 +6,7 @@
 namespace banterly {
 
 bool handle_command(const hearthkit::Invocation& invocation, hearthkit::AppHandle& app,
-                    const hearthkit::Responder& responder, secrets::Prefetch* prefetch) {
+                    const hearthkit::Responder& responder) {
   const std::string& name = invocation.name;
   if (name != "secret_get" && name != "secret_set" && name != "secret_delete" &&
       name != "oauth_listen") {
@@ -23,12 +23,12 @@ bool handle_command(const hearthkit::Invocation& invocation, hearthkit::AppHandl
     return true;
   }
   if (name == "secret_get") {
-    responder.respond(secrets::secret_get(app, *key, prefetch));
+    responder.respond(secrets::secret_get(app, *key));
   } else if (name == "secret_delete") {
-    responder.respond(secrets::secret_delete(app, *key, prefetch));
+    responder.respond(secrets::secret_delete(app, *key));
   } else {
     auto value = hearthkit::string_argument(invocation, "value");
-    responder.respond(value ? secrets::secret_set(app, *key, *value, prefetch)
+    responder.respond(value ? secrets::secret_set(app, *key, *value)
                             : hearthkit::CommandResult(value.error()));
   }
   return true;

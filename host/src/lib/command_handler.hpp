@@ -2,13 +2,11 @@
 
 #include "hearthkit/app.hpp"
 #include "hearthkit/commands.hpp"
-#include "secrets/prefetch.hpp"
 
 namespace banterly {
 
-/// Answers the program's own commands; declines every other name. `prefetch`, when given, is
-/// the start-up read of the keychain that answers the page's first reads.
+/// Answers the program's own commands; declines every other name.
 bool handle_command(const hearthkit::Invocation& invocation, hearthkit::AppHandle& app,
-                    const hearthkit::Responder& responder, secrets::Prefetch* prefetch = nullptr);
+                    const hearthkit::Responder& responder);
 
 }  // namespace banterly

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 
 #include "command_handler.hpp"
@@ -15,7 +14,6 @@
 #include "hearthkit/services/desktop.hpp"
 #include "hearthkit/services/single_instance.hpp"
 #include "resources.hpp"
-#include "secrets/prefetch.hpp"
 
 namespace banterly {
 namespace {
@@ -60,8 +58,6 @@ hearthkit::Result<hearthkit::Context> load_context_on_large_stack() {
 }  // namespace
 
 void run() {
-  // Held here, not by the shell, so that it is stopped (and what it holds wiped) before exit.
-  auto prefetch = std::make_shared<secrets::Prefetch>();
   hearthkit::Builder builder;
   builder
       .service(std::make_unique<hearthkit::SingleInstanceService>(
@@ -73,20 +69,14 @@ void run() {
       .service(hearthkit::make_opener_service())
       .service(hearthkit::make_updater_service())
       .service(hearthkit::make_process_service())
-      .setup([prefetch](hearthkit::AppHandle& app) {
-        // The first instance only, right after the window started loading the page: the stored
-        // session is read while WebKit starts its processes, not when the page asks for it.
-        prefetch->start(app.context().manifest.identity.identifier);
+      .setup([](hearthkit::AppHandle& app) {
         if (auto* deep_link = app.service_as<hearthkit::DeepLinkService>("deep-link")) {
           deep_link->on_open_url(app,
                                  [&app](const std::string& payload) { on_open_url(app, payload); });
         }
         return hearthkit::success();
       })
-      .commands([prefetch](const hearthkit::Invocation& invocation, hearthkit::AppHandle& app,
-                           const hearthkit::Responder& responder) {
-        return handle_command(invocation, app, responder, prefetch.get());
-      });
+      .commands(&handle_command);
 
   auto context = load_context_on_large_stack();
   if (!context) fatal("the application context failed during creation: " + context.error().message);
@@ -98,7 +88,6 @@ void run() {
   if (!shell) fatal("error while running Banterly: " + shell.error().message);
   const int status = (*shell)->run();
   shell->reset();
-  prefetch.reset();
   std::exit(status);
 }
 

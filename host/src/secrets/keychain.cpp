@@ -35,21 +35,6 @@ struct ValueDeleter {
 };
 using ValuePtr = std::unique_ptr<SecretValue, ValueDeleter>;
 
-struct ListDeleter {
-  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-
-// The account attribute of a search result that is an item.
-std::optional<std::string> account_of(gpointer result) {
-  if (!SECRET_IS_ITEM(result)) return std::nullopt;
-  GHashTable* attributes = secret_item_get_attributes(SECRET_ITEM(result));
-  const auto* account = static_cast<const char*>(g_hash_table_lookup(attributes, "account"));
-  std::optional<std::string> name;
-  if (account != nullptr) name = account;
-  g_hash_table_unref(attributes);
-  return name;
-}
-
 hearthkit::Error to_error(GError* raw) {
   ErrorPtr error(raw);
   return hearthkit::Error{error ? error->message : "unknown Secret Service failure"};
@@ -91,39 +76,6 @@ hearthkit::Status delete_password(const Entry& entry) {
                              entry.account.c_str(), nullptr);
   if (error != nullptr) return to_error(error);
   return hearthkit::success();
-}
-
-hearthkit::Result<ServiceItems> read_service(const std::string& service) {
-  GError* raw = nullptr;
-  // No unlocking: a prompt at start-up, before the window shows, would be a surprise; items of
-  // a locked collection are left to the live read, which unlocks as it always has.
-  std::unique_ptr<GList, ListDeleter> items(secret_password_search_sync(
-      &kSchema, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
-      nullptr, &raw, "service", service.c_str(), nullptr));
-  if (raw != nullptr) return to_error(raw);
-  // Which of two items for one account a lookup finds is the Secret Service's choice: such
-  // accounts are left to it.
-  std::map<std::string, int> items_of;
-  ServiceItems found;
-  for (GList* at = items.get(); at != nullptr; at = at->next) {
-    // A locked item may not show its attributes, so it may be the item of any key.
-    auto account = account_of(at->data);
-    if (!account || secret_item_get_locked(SECRET_ITEM(at->data)) != FALSE) found.complete = false;
-    if (account) ++items_of[*account];
-  }
-  for (const auto& [account, count] : items_of) found.accounts.insert(account);
-  for (GList* at = items.get(); at != nullptr; at = at->next) {
-    auto account = account_of(at->data);
-    if (!account || items_of[*account] != 1) continue;
-    ValuePtr secret(secret_item_get_secret(SECRET_ITEM(at->data)));
-    if (!secret) continue;
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(secret.get(), &length);
-    if (g_utf8_validate(bytes, static_cast<gssize>(length), nullptr) != FALSE) {
-      found.values.emplace(std::move(*account), std::string(bytes, length));
-    }
-  }
-  return found;
 }
 
 }  // namespace banterly::secrets

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,20 +23,5 @@ hearthkit::Status write_password(const Entry& entry, std::string_view password);
 
 /// Deletes the item; a missing item is success.
 hearthkit::Status delete_password(const Entry& entry);
-
-/// What one search of a service's items found.
-struct ServiceItems {
-  /// The secrets that read as they would one at a time: of accounts with one item, in an
-  /// unlocked collection, holding UTF-8. The rest are left to a read of that entry.
-  std::map<std::string, std::string> values;
-  /// Every account with an item, readable here or not.
-  std::set<std::string> accounts;
-  /// Whether every item was unlocked and named its account: only then does a key missing from
-  /// `accounts` surely have no item.
-  bool complete = true;
-};
-
-/// Every item of one service, in one search.
-hearthkit::Result<ServiceItems> read_service(const std::string& service);
 
 }  // namespace banterly::secrets

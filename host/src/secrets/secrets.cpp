@@ -8,15 +8,9 @@ hearthkit::Result<Entry> entry(const hearthkit::AppHandle& app, const std::strin
   return Entry{service, key};
 }
 
-hearthkit::CommandResult secret_get(const hearthkit::AppHandle& app, const std::string& key,
-                                    Prefetch* prefetch) {
+hearthkit::CommandResult secret_get(const hearthkit::AppHandle& app, const std::string& key) {
   auto item = entry(app, key);
   if (!item) return item.error();
-  if (prefetch != nullptr) {
-    if (auto known = prefetch->take(item->service, key)) {
-      return *known ? hearthkit::Json(std::move(**known)) : hearthkit::Json(nullptr);
-    }
-  }
   auto password = read_password(*item);
   if (!password) return password.error();
   if (!*password) return hearthkit::Json(nullptr);
@@ -24,19 +18,16 @@ hearthkit::CommandResult secret_get(const hearthkit::AppHandle& app, const std::
 }
 
 hearthkit::CommandResult secret_set(const hearthkit::AppHandle& app, const std::string& key,
-                                    const std::string& value, Prefetch* prefetch) {
+                                    const std::string& value) {
   auto item = entry(app, key);
   if (!item) return item.error();
-  if (prefetch != nullptr) prefetch->invalidate(key);
   if (auto status = write_password(*item, value); !status) return status.error();
   return hearthkit::Json(nullptr);
 }
 
-hearthkit::CommandResult secret_delete(const hearthkit::AppHandle& app, const std::string& key,
-                                       Prefetch* prefetch) {
+hearthkit::CommandResult secret_delete(const hearthkit::AppHandle& app, const std::string& key) {
   auto item = entry(app, key);
   if (!item) return item.error();
-  if (prefetch != nullptr) prefetch->invalidate(key);
   if (auto status = delete_password(*item); !status) return status.error();
   return hearthkit::Json(nullptr);
 }

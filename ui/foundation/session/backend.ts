@@ -2,7 +2,6 @@ import { invoke, isDesktop } from '@hearthkit/core';
 import { ChatApi } from '../chat/ChatApi';
 import { connectionFetch } from '../connection/pageConnection';
 import { deployment } from '../deployment';
-import { CachedStorage } from '../storage/CachedStorage';
 import { ChunkedStorage } from '../storage/ChunkedStorage';
 import { KeychainStorage } from '../storage/KeychainStorage';
 import { MemoryStorage } from '../storage/MemoryStorage';
@@ -11,13 +10,10 @@ import { createAuthClient } from './createAuthClient';
 /**
  * The page's one authentication client: keychain-backed inside the desktop shell, memory-backed
  * elsewhere. It is all a start needs to restore the session; the table and realtime clients
- * (`dataClient.ts`) load with the screens that use them. The library reads the session before
- * every request, so the page remembers what it read or wrote instead of asking the keychain again.
+ * (`dataClient.ts`) load with the screens that use them.
  */
 export const auth = createAuthClient(deployment.backendUrl, deployment.publishableKey, {
-  storage: isDesktop()
-    ? new CachedStorage(new ChunkedStorage(new KeychainStorage(invoke)))
-    : new MemoryStorage(),
+  storage: isDesktop() ? new ChunkedStorage(new KeychainStorage(invoke)) : new MemoryStorage(),
   fetch: connectionFetch,
 });
 
