@@ -305,10 +305,10 @@ class GtkShell final : public Shell, public AppHandle {
       }
     });
     windows_.emplace(label, std::move(window));
-    // The page starts loading first: WebKit's web and network processes take the longest part
-    // of a start, and restoring the window's place needs none of them.
-    raw->load();
+    // Services see the window before its page loads: the notification service answers WebKit's
+    // permission set-up, which starts with the page's web process.
     for (const auto& service : services_) service->window_created(*this, *raw);
+    raw->load();
     raw->reveal();
   }
 
