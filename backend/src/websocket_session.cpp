@@ -129,33 +129,44 @@ void WebsocketSession::handle_join(const Frame& f) {
   if (!token.is_string() || token.get<std::string>() == state_->config().publishable_key) {
     return refuse_join(f, "Unauthorized: sign in to join private topics");
   }
-  // The token and the right to the topic are checked with queries, on a request worker: the I/O
-  // threads keep writing to every other connection meanwhile.
-  joining_ = true;
-  state_->run_request([self = shared_from_this(), f, token = token.get<std::string>()] {
-    JoinCheck check;
-    try {
-      auto verified = self->state_->tokens().verify(token);
-      if (auto* err = std::get_if<auth::TokenError>(&verified)) {
-        check.refusal = "Unauthorized: " + err->message;
-      } else {
-        check.user = std::get<http::AuthUser>(std::move(verified));
+  // The token and the right to the topic are checked with queries, on a request worker.
+  check_on_worker(
+      f, token.get<std::string>(),
+      [state = state_, topic = sub_topic(f.topic)](JoinCheck& check) {
         // Read before the check: a change committed meanwhile has a newer version and so is
         // checked again at the next broadcast.
-        check.version = self->state_->store().access_version();
-        auto allowed =
-            realtime::authorize_topic(self->state_->store(), check.user->id, sub_topic(f.topic));
+        check.version = state->store().access_version();
+        auto allowed = realtime::authorize_topic(state->store(), check.user->id, topic);
         if (!allowed) check.refusal = allowed.error().message;
-      }
-    } catch (const std::exception& e) {
-      check.failure = e.what();
-    }
-    net::post(self->ws_.get_executor(), [self, f, check = std::move(check)] {
-      self->joining_ = false;
-      self->finish_join(f, check);
-      if (!self->closed_) self->do_read();
-    });
-  });
+      },
+      &WebsocketSession::finish_join);
+}
+
+void WebsocketSession::check_on_worker(const Frame& f, std::string token,
+                                       std::function<void(JoinCheck&)> then,
+                                       void (WebsocketSession::*finish)(const Frame&,
+                                                                        const JoinCheck&)) {
+  joining_ = true;
+  state_->run_request(
+      [self = shared_from_this(), f, token = std::move(token), then = std::move(then), finish] {
+        JoinCheck check;
+        try {
+          auto verified = self->state_->tokens().verify(token);
+          if (auto* err = std::get_if<auth::TokenError>(&verified)) {
+            check.refusal = "Unauthorized: " + err->message;
+          } else {
+            check.user = std::get<http::AuthUser>(std::move(verified));
+            if (then) then(check);
+          }
+        } catch (const std::exception& e) {
+          check.failure = e.what();
+        }
+        net::post(self->ws_.get_executor(), [self, f, check = std::move(check), finish] {
+          self->joining_ = false;
+          ((*self).*finish)(f, check);
+          if (!self->closed_) self->do_read();
+        });
+      });
 }
 
 void WebsocketSession::refuse_join(const Frame& f, const std::string& reason) {
@@ -182,27 +193,8 @@ void WebsocketSession::finish_join(const Frame& f, const JoinCheck& check) {
 void WebsocketSession::handle_access_token(const Frame& f) {
   auto token = f.payload.value("access_token", json());
   if (!token.is_string()) return;
-  // The token's session is checked with a query, on a request worker as a join's is; the next
-  // frame is read after the answer, so frames keep their order.
-  joining_ = true;
-  state_->run_request([self = shared_from_this(), f, token = token.get<std::string>()] {
-    JoinCheck check;
-    try {
-      auto verified = self->state_->tokens().verify(token);
-      if (auto* err = std::get_if<auth::TokenError>(&verified)) {
-        check.refusal = "Unauthorized: " + err->message;
-      } else {
-        check.user = std::get<http::AuthUser>(std::move(verified));
-      }
-    } catch (const std::exception& e) {
-      check.failure = e.what();
-    }
-    net::post(self->ws_.get_executor(), [self, f, check = std::move(check)] {
-      self->joining_ = false;
-      self->finish_access_token(f, check);
-      if (!self->closed_) self->do_read();
-    });
-  });
+  // The token's session is checked with a query, on a request worker as a join's is.
+  check_on_worker(f, token.get<std::string>(), nullptr, &WebsocketSession::finish_access_token);
 }
 
 void WebsocketSession::finish_access_token(const Frame& f, const JoinCheck& check) {

@@ -18,6 +18,7 @@ import {
   insidePrivateSession,
   makeHome,
   median,
+  option,
   primeCaches,
   processTree,
   releaseApp,
@@ -37,10 +38,6 @@ const playwright = await import(
 );
 const chromium = playwright.chromium ?? playwright.default.chromium;
 
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at >= 0 ? process.argv[at + 1] : fallback;
-};
 const runs = Number(option('--runs', '3'));
 const pages = Number(option('--pages', '10'));
 const idleMs = 10000;

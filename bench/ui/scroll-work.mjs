@@ -20,6 +20,7 @@ import {
   makeHome,
   median,
   openGeneralInChromium,
+  option,
   repoRoot,
   requireBuilt,
   scrollBack,
@@ -30,10 +31,6 @@ import {
 
 insidePrivateSession(new URL(import.meta.url).pathname);
 
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at >= 0 ? process.argv[at + 1] : fallback;
-};
 const runs = Number(option('--runs', '3'));
 const pages = Number(option('--pages', '10'));
 const profile = process.argv.includes('--profile');

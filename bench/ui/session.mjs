@@ -209,6 +209,12 @@ export function treePss(root) {
   return { total, byName, anonymous };
 }
 
+/** The value after a command-line option (`--runs 3`), or `fallback` when it isn't given. */
+export function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? process.argv[at + 1] : fallback;
+}
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** How many message pages `backend` has answered so far (from its access log). */

@@ -21,6 +21,7 @@ import {
   insidePrivateSession,
   makeHome,
   median,
+  option,
   primeCaches,
   releaseApp,
   repoRoot,
@@ -31,10 +32,6 @@ import {
 
 insidePrivateSession(new URL(import.meta.url).pathname);
 
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at >= 0 ? process.argv[at + 1] : fallback;
-};
 const runs = Number(option('--runs', '3'));
 const keep = process.argv.includes('--keep');
 const sampler = path.join(repoRoot, 'build/bin/bench-display-sampler');

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,12 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   void finish_join(const realtime::Frame& frame, const JoinCheck& check);
   void handle_access_token(const realtime::Frame& frame);
   void finish_access_token(const realtime::Frame& frame, const JoinCheck& check);
+  /// Checks `token` (and, once it names a user, whatever `then` adds) on a request worker, then
+  /// hands the result to `finish` on this connection. The next frame is read only after `finish`,
+  /// so frames keep their order; the I/O threads never wait for the queries.
+  void check_on_worker(const realtime::Frame& frame, std::string token,
+                       std::function<void(JoinCheck&)> then,
+                       void (WebsocketSession::*finish)(const realtime::Frame&, const JoinCheck&));
   void end_expired();
   void fail_join(const std::string& topic, const std::string& reason);
   void forget_join(std::map<std::string, Join>::iterator it);
