@@ -1,8 +1,9 @@
 import { Camera } from 'lucide-react';
 import { forwardRef, useEffect, useRef } from 'react';
 import { Link } from 'react-router';
-import { attachPictureDrop } from '../account/attachPictureDrop';
-import { useChangePicture } from '../account/useChangePicture';
+import { chatApi } from '../session/backend';
+import { showToast } from '../shared/showToast';
+import { useSpace } from '../space/useSpace';
 import { Avatar } from '../shared/Avatar';
 import { ProductMark } from '../shared/ProductMark';
 import { ConnectionNotice } from '../connection/ConnectionNotice';
@@ -27,14 +28,29 @@ export const TopBar = forwardRef<
 >(function TopBar({ spaceId, role, unread, me, email }, searchRef) {
   const name = me ? displayName(me) : email;
   const account = useRef<HTMLAnchorElement>(null);
-  const changePicture = useChangePicture();
-  const latestChange = useRef(changePicture);
+  const { refresh } = useSpace();
+  const latestRefresh = useRef(refresh);
   useEffect(() => {
-    latestChange.current = changePicture;
+    latestRefresh.current = refresh;
   });
   useEffect(() => {
-    if (!account.current) return undefined;
-    return attachPictureDrop(account.current, (file) => void latestChange.current(file));
+    const element = account.current;
+    if (!element) return undefined;
+    // The drop and the picture's preparation load beside the frame, not before its first paint.
+    let live = true;
+    let detach = () => {};
+    void import('../account/attachPictureChange').then(({ attachPictureChange }) => {
+      if (!live) return;
+      detach = attachPictureChange(element, () => ({
+        api: chatApi,
+        refresh: latestRefresh.current,
+        toast: (text, kind) => showToast(text, kind),
+      }));
+    });
+    return () => {
+      live = false;
+      detach();
+    };
   }, []);
   return (
     <header className="frame-dark flex h-top-bar shrink-0 items-center gap-3 bg-dark-700 pr-3 text-white">
