@@ -13,6 +13,18 @@ export function markStartup(step: StartupStep): void {
   waiting.delete(step);
 }
 
+/**
+ * Marks whose cached frame this start paints before the session is read
+ * ("banterly:cached-frame", the user id as its detail; an id is not a secret).
+ */
+export function markCachedFrame(userId: string): void {
+  try {
+    globalThis.performance?.mark?.('banterly:cached-frame', { detail: userId });
+  } catch {
+    // A page without user timing keeps no marks.
+  }
+}
+
 /** Resolves once this page has reached `step` (at once when it already has). */
 export function whenStartupReached(step: StartupStep): Promise<void> {
   if (marked.has(step)) return Promise.resolve();

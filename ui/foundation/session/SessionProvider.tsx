@@ -1,7 +1,7 @@
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { paintedAfter } from '../boot/afterPaint';
-import { markStartup, whenStartupReached } from '../boot/startupMarks';
+import { markCachedFrame, markStartup, whenStartupReached } from '../boot/startupMarks';
 import { sharedSnapshotCache } from '../space/SnapshotCache';
 import { cachedStartUser, LastUser, settleSession } from './lastUser';
 import { SessionContext, type SessionState } from './SessionContext';
@@ -59,6 +59,7 @@ export function SessionProvider({
       painted.current = null;
       setState({ session, loading: false, cachedUserId: null });
     };
+    if (painted.current) markCachedFrame(painted.current);
     const ready = painted.current ? framePainted() : Promise.resolve();
     ready
       .then(loadAuth)

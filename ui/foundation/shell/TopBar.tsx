@@ -1,12 +1,12 @@
 import { Camera } from 'lucide-react';
-import { forwardRef, useEffect, useRef } from 'react';
+import { forwardRef, Suspense, useEffect, useRef } from 'react';
 import { Link } from 'react-router';
 import { chatApi } from '../session/backend';
 import { showToast } from '../shared/showToast';
 import { useSpace } from '../space/useSpace';
 import { Avatar } from '../shared/Avatar';
 import { ProductMark } from '../shared/ProductMark';
-import { ConnectionNotice } from '../connection/ConnectionNotice';
+import { lazyScreen } from '../routes/lazyScreen';
 import { colourForName } from '../space/rules/colourForName';
 import { displayName } from '../space/rules/displayName';
 import { spaceColourCss } from './spaceColourCss';
@@ -14,6 +14,11 @@ import type { Profile, Role } from '../space/types';
 import { CreateMenu } from './CreateMenu';
 import { NotificationsBell } from './NotificationsBell';
 import { SearchBox } from './SearchBox';
+
+// Empty until a request fails, which no start's first paint waits for: it loads beside the frame.
+const ConnectionNotice = lazyScreen(() =>
+  import('../connection/ConnectionNotice').then((module) => module.ConnectionNotice),
+);
 
 /** The dark bar over the frame: mark, search, "Create", notifications and the account picture. */
 export const TopBar = forwardRef<
@@ -62,7 +67,12 @@ export const TopBar = forwardRef<
         Banterly
       </a>
       <SearchBox ref={searchRef} />
-      <ConnectionNotice />
+      {/* The live region is in place from the first paint, so each change is announced. */}
+      <Suspense
+        fallback={<div role="status" aria-live="polite" className="flex shrink-0 items-center" />}
+      >
+        <ConnectionNotice />
+      </Suspense>
       <CreateMenu spaceId={spaceId} role={role} />
       <NotificationsBell spaceId={spaceId} unread={unread} />
       <Link
