@@ -13,6 +13,7 @@
 // Usage: node bench/ui/scrolling.mjs [--runs 3] [--pages 10] [--busy] [--no-floors]   (from the
 // repository root; it enters a private network and desktop session by itself)
 import { execFileSync, spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { pathToFileURL } from 'node:url';
@@ -26,6 +27,7 @@ import {
   median,
   openGeneralInChromium,
   option,
+  processTree,
   repoRoot,
   requireBuilt,
   scrollBack,
@@ -70,6 +72,54 @@ const stopRecording = `
   window.__scrollBench.running = false;
   return window.__scrollBench;
 `;
+
+/** CPU time and time waiting for a CPU (run queue), in ms, of one thread (zeros when it is gone). */
+function threadTimes(pid, tid) {
+  try {
+    const [cpu, wait] = readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ').map(Number);
+    return { cpu: cpu / 1e6, wait: wait / 1e6 };
+  } catch {
+    return { cpu: 0, wait: 0 };
+  }
+}
+
+/** The same summed over every thread of a process (its painting and compositing threads too). */
+function processTimes(pid) {
+  const sum = { cpu: 0, wait: 0 };
+  let tids = [];
+  try {
+    tids = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    // Gone.
+  }
+  for (const tid of tids) {
+    const times = threadTimes(pid, tid);
+    sum.cpu += times.cpu;
+    sum.wait += times.wait;
+  }
+  return sum;
+}
+
+/**
+ * Where the WebKit processes under this one spent the time so far: the web process's main thread
+ * (the page's scripts, style, layout) and all its threads, and the UI process's main thread. A
+ * stall in which the main thread waits for a CPU is the machine's; one in which it runs is work.
+ */
+function webKitTimes(uiName) {
+  const tree = processTree(process.pid);
+  const web = tree.find((entry) => entry.name.startsWith('WebKitWebProces'));
+  const ui = tree.find((entry) => entry.name === uiName);
+  if (!web || !ui) throw new Error('no WebKit web process or window process found');
+  return { webMain: threadTimes(web.pid, web.pid), webAll: processTimes(web.pid), uiMain: threadTimes(ui.pid, ui.pid) };
+}
+
+function timesSince(before, after) {
+  const delta = {};
+  for (const key of Object.keys(before)) {
+    delta[key] = { cpu: after[key].cpu - before[key].cpu, wait: after[key].wait - before[key].wait };
+  }
+  return delta;
+}
 
 // One round of the wheel in the app's window: six notches back.
 const appWheel = ['click', '--repeat', '6', '--delay', '15', '4'];
@@ -161,6 +211,7 @@ try {
       await app.session.waitForElement('textarea[aria-label="Message #general"]', { timeout: 30000 });
       await sleep(2000);
       await app.session.execute(startRecording);
+      const timesBefore = webKitTimes('banterly-deskto');
       // The app's window sits at the top left of the display; the timeline is right of the sidebar.
       execFileSync('xdotool', ['mousemove', '700', '400']);
       let rounds = 0;
@@ -174,7 +225,9 @@ try {
         100,
       );
       await sleep(1000);
-      results.app.push({ ...summarise(await app.session.execute(stopRecording)), read, rounds });
+      const recorded = await app.session.execute(stopRecording);
+      const times = timesSince(timesBefore, webKitTimes('banterly-deskto'));
+      results.app.push({ ...summarise(recorded), read, rounds, times });
     } finally {
       await app.close();
     }
@@ -186,13 +239,16 @@ try {
         await waitForLoad(bare);
         await sleep(2000);
         await bare.evaluate(startRecording);
+        const timesBefore = webKitTimes('bench-bare-webk');
         execFileSync('xdotool', ['mousemove', '700', '400']);
         for (let round = 0; round < results.app.at(-1).rounds; round += 1) {
           execFileSync('xdotool', appWheel);
           await sleep(100);
         }
         await sleep(1000);
-        results.bareWebKit.push({ ...summarise(await bare.evaluate(`(() => {${stopRecording}})()`)), read: 0 });
+        const recorded = await bare.evaluate(`(() => {${stopRecording}})()`);
+        const times = timesSince(timesBefore, webKitTimes('bench-bare-webk'));
+        results.bareWebKit.push({ ...summarise(recorded), read: 0, times });
       } finally {
         await stop(bare.child);
       }
@@ -254,4 +310,17 @@ for (const [name, list] of Object.entries(results).filter(([, list]) => list.len
       )
       .join('  ')}`,
   );
+}
+
+// CPU time and run-queue waiting of the WebKit programs over the recording.
+const timed = [
+  ['desktop app (test)', results.app],
+  ['bare WebKitGTK, trivial', results.bareWebKit],
+].filter(([, list]) => list.length > 0);
+console.log('WebKit threads over the recording, ms, median (CPU / waiting for a CPU)');
+console.log(`${'program'.padEnd(26)}${'web main'.padStart(16)}${'web, all threads'.padStart(18)}${'window main'.padStart(16)}`);
+for (const [name, list] of timed) {
+  const pair = (key) =>
+    `${median(list.map((r) => r.times[key].cpu)).toFixed(0)} / ${median(list.map((r) => r.times[key].wait)).toFixed(0)}`;
+  console.log(`${name.padEnd(26)}${pair('webMain').padStart(16)}${pair('webAll').padStart(18)}${pair('uiMain').padStart(16)}`);
 }
