@@ -19,13 +19,18 @@ Pool::Pool(const std::string& target, std::size_t readers,
     readers_.push_back(std::move(first));
     readers += 2;
   }
-  while (readers_.size() < readers) readers_.push_back(open_database(target));
+  while (readers_.size() < readers) {
+    readers_.push_back(open_database(target));
+    // Writes from a reader would pass the write generation by: refused outright instead.
+    if (dialect_ == Dialect::Sqlite) readers_.back()->exec("PRAGMA query_only=ON");
+  }
   for (auto& db : readers_) idle_.push_back(db.get());
 }
 
 Pool::Lease Pool::writer() {
   if (!writer_) return reader();
   write_mutex_.lock();
+  generation_.write_begins();
   return Lease(this, writer_.get(), true);
 }
 
@@ -45,6 +50,7 @@ Pool::Lease Pool::reader() {
 
 void Pool::give_back(Database* db, bool writer) {
   if (writer) {
+    generation_.write_ends();
     write_mutex_.unlock();
     return;
   }

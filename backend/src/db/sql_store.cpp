@@ -8,6 +8,7 @@
 #include "backend/db/message_sql.hpp"
 #include "backend/db/migrations.hpp"
 #include "backend/db/read_access.hpp"
+#include "backend/db/sqlite_database.hpp"
 #include "backend/util/crypto.hpp"
 #include "backend/util/json.hpp"
 #include "backend/util/time.hpp"
@@ -263,6 +264,44 @@ std::string fts_term(std::string_view text, bool prefix) {
   return out;
 }
 
+/// One snapshot for every statement of a read on SQLite; ended however the read ends.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(SqliteDatabase& db) : db_(db) { db_.begin_read(); }
+  ~ReadTransaction() {
+    try {
+      db_.end_read();
+    } catch (const std::exception&) {
+      // A connection left inside a transaction would read this snapshot for ever.
+      try {
+        db_.rollback();
+      } catch (const std::exception&) {
+        // Nothing more to try; SQLite ends it when the connection closes.
+      }
+    }
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  SqliteDatabase& db_;
+};
+
+/// Appends a bound value to a cache key, typed and length-prefixed so no two lists of values
+/// write the same key.
+void append_key_value(std::string& key, const Value& v) {
+  if (std::holds_alternative<std::nullptr_t>(v)) {
+    key += "n;";
+  } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
+    key += "i" + std::to_string(*i) + ";";
+  } else if (const auto* d = std::get_if<double>(&v)) {
+    key += "d" + std::to_string(*d) + ";";
+  } else {
+    const auto& t = std::get<std::string>(v);
+    key += "t" + std::to_string(t.size()) + ":" + t;
+  }
+}
+
 }  // namespace
 
 std::string fts_query(std::string_view text) {
@@ -343,7 +382,8 @@ std::string tsquery_text(std::string_view text) {
 }
 
 SqlStore::SqlStore(const std::string& target, std::size_t workers)
-    : pool_(target, workers, [](Database& db) { migrate(db); }) {}
+    : pool_(target, workers, [](Database& db) { migrate(db); }),
+      cache_(pool_.dialect() == Dialect::Sqlite ? std::make_unique<AnswerCache>() : nullptr) {}
 
 std::int64_t SqlStore::access_version() {
   auto db = pool_.reader();
@@ -655,6 +695,43 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
                fields.end());
 
   auto db = pool_.reader();
+  // A read of one channel, by someone who may read that channel, is the same answer for everyone
+  // who may: it is kept between requests. The right is checked on every read, in the snapshot
+  // the answer comes from, before anything kept is looked at; an answer is kept under the write
+  // generation read before its snapshot began, and only if no write began or ended meanwhile.
+  std::optional<ReadTransaction> snapshot;
+  std::uint64_t generation = 0;
+  bool keep = false;  // whether this answer may come from, or go to, the cache
+  std::string key;
+  if (cache_ && one_channel) {
+    auto& lite = static_cast<SqliteDatabase&>(*db);
+    auto stable = pool_.generation().stable();
+    keep = stable.has_value();
+    generation = stable.value_or(0);
+    snapshot.emplace(lite);
+    if (lite.others_committed()) {
+      // Something committed since this connection last looked (another process, or this
+      // process's writer): whatever is kept may predate it.
+      pool_.generation().others_committed();
+      keep = false;
+    }
+    auto allowed = db->prepare("SELECT 1 WHERE " + may_read_channel_id_sql("?2"));
+    allowed.bind_all({user_id, *one_channel});
+    if (!allowed.step()) keep = false;
+    if (keep) {
+      // The reader (?1) is left out: past the check above, the rows do not depend on them.
+      key = b.sql;
+      key += '\n';
+      for (const auto& e : embeds) {
+        key += e.table + "(";
+        for (const auto* c : e.columns) key += std::string(c->name) + ",";
+        key += ")";
+      }
+      key += '\n';
+      for (std::size_t i = 1; i < b.values.size(); ++i) append_key_value(key, b.values[i]);
+      if (auto kept = cache_->find(key, generation)) return MessageRows(*kept);
+    }
+  }
   auto s = db->prepare(b.sql);
   s.bind_all(b.values);
   // Each row's column values, one after the other, ends in `cell_end` (row-major).
@@ -763,6 +840,7 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
     out.rows.emplace_back(start, out.text.size() - start);
   }
   out.text += ']';
+  if (keep && pool_.generation().still(generation)) cache_->store(key, generation, out);
   return out;
 }
 

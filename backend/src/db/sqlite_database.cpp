@@ -133,4 +133,17 @@ void SqliteDatabase::commit() { prepare("COMMIT").run(); }
 
 void SqliteDatabase::rollback() { prepare("ROLLBACK").run(); }
 
+void SqliteDatabase::begin_read() { prepare("BEGIN").run(); }
+
+void SqliteDatabase::end_read() { prepare("COMMIT").run(); }
+
+bool SqliteDatabase::others_committed() {
+  auto s = prepare("PRAGMA data_version");
+  if (!s.step()) fail(db_.get(), "cannot read the data version");
+  auto version = s.integer(0);
+  bool changed = version != data_version_;
+  data_version_ = version;
+  return changed;
+}
+
 }  // namespace banterly::db

@@ -9,6 +9,7 @@
 
 #include "backend/db/database.hpp"
 #include "backend/db/wal_checkpointer.hpp"
+#include "backend/db/write_generation.hpp"
 
 namespace banterly::db {
 
@@ -20,7 +21,8 @@ namespace banterly::db {
 /// into the database file by a thread of its own (`WalCheckpointer`), not by a committing write.
 /// PostgreSQL: connections that both read and write (the server orders the writes; see
 /// `Database::begin_write`), one per request worker and one for background work.
-/// Each connection keeps its own prepared statements.
+/// Each connection keeps its own prepared statements. SQLite's readers are opened query-only, so
+/// every write of this process goes through the writer and moves the write generation.
 class Pool {
  public:
   /// A connection held until the lease ends.
@@ -60,6 +62,10 @@ class Pool {
   /// The SQL the database speaks.
   [[nodiscard]] Dialect dialect() const { return dialect_; }
 
+  /// Moves with every write lease on SQLite (see WriteGeneration); readers add the commits of
+  /// other processes they notice. Not kept on PostgreSQL, where every connection writes.
+  WriteGeneration& generation() { return generation_; }
+
   /// Readers to open by default: enough for every request worker to read at once.
   static constexpr std::size_t kDefaultReaders = 8;
 
@@ -67,6 +73,7 @@ class Pool {
   void give_back(Database* db, bool writer);
 
   Dialect dialect_;
+  WriteGeneration generation_;
   /// SQLite's writer; none on PostgreSQL, where every connection writes.
   std::unique_ptr<Database> writer_;
   std::mutex write_mutex_;

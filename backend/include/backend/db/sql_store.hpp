@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "backend/db/answer_cache.hpp"
 #include "backend/db/database.hpp"
 #include "backend/db/pool.hpp"
 #include "backend/db/store.hpp"
@@ -80,6 +81,9 @@ class SqlStore final : public Store {
 
   bool empty() override;
 
+  /// The page reads kept between requests; null where none are kept (PostgreSQL).
+  [[nodiscard]] const AnswerCache* answer_cache() const { return cache_.get(); }
+
   /// The connections, for a service that keeps its own queries.
   Pool& pool() { return pool_; }
   /// The SQL the database speaks.
@@ -111,6 +115,9 @@ class SqlStore final : public Store {
 
  private:
   Pool pool_;
+  /// Only on SQLite, where every commit is seen: this process's through the pool's writer, other
+  /// processes' through each reader's data version. PostgreSQL's relay does not see every commit.
+  std::unique_ptr<AnswerCache> cache_;
 };
 
 }  // namespace banterly::db

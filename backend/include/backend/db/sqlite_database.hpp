@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,16 @@ class SqliteDatabase final : public Database {
   void commit() override;
   void rollback() override;
 
+  /// Begins a read transaction: every statement until `end_read` sees one snapshot, taken by the
+  /// first of them.
+  void begin_read();
+  /// Ends the read transaction.
+  void end_read();
+  /// True when some other connection (this process's writer, or another process) committed
+  /// since this connection last asked; true on the first call. Inside a read transaction it
+  /// starts the snapshot and answers for it.
+  bool others_committed();
+
   /// The raw handle, for SQLite calls this wrapper lacks; the connection keeps owning it.
   sqlite3* handle() const { return db_.get(); }
 
@@ -34,6 +45,7 @@ class SqliteDatabase final : public Database {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
   };
   std::unique_ptr<sqlite3, Closer> db_;
+  std::int64_t data_version_ = -1;
 };
 
 }  // namespace banterly::db
