@@ -5,23 +5,30 @@
 // then again after scrolling back through older messages (#general holds 10,000 more messages).
 // Scrolling goes through the X display's mouse wheel (xdotool) in the app and Chromium's own
 // wheel events in the browser; the backend's access log counts the older pages read.
+// The floors, in the same runs: a bare WebKitGTK window (bench-bare-webkit, no app around it) and
+// a bare Chromium (the same flags) idle on the same tiny page, so that the app's share of its
+// memory shows apart from what WebKitGTK itself takes (--no-floors leaves them out).
 //
-// Usage: node bench/ui/memory.mjs [--runs 3] [--pages 10] [--settle 5]   (from the repository root; it enters
-// a private network and desktop session by itself)
+// Usage: node bench/ui/memory.mjs [--runs 3] [--pages 10] [--settle 5] [--no-floors]   (from the
+// repository root; it enters a private network and desktop session by itself)
 import { execFileSync, spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { serveUi } from '../../e2e/lib/browser.mjs';
 import { DEMO, startBackend } from '../../e2e/lib/backend.mjs';
 import {
   appEnv,
   insidePrivateSession,
+  launchChromium,
   makeHome,
   median,
   option,
   primeCaches,
   processTree,
   releaseApp,
+  repoRoot,
   requireBuilt,
   seedMessages,
   sleep,
@@ -45,6 +52,13 @@ const idleMs = 10000;
 // garbage of the scrolling and return freed pages, so what is left is what the page keeps.
 const settleMs = Number(option('--settle', '5')) * 1000;
 requireBuilt(releaseApp, 'scripts/build release');
+const bareWebKit = path.join(path.dirname(releaseApp), 'bench-bare-webkit');
+const floors = !process.argv.includes('--no-floors');
+if (floors && !existsSync(bareWebKit)) {
+  console.error(`${bareWebKit} is missing: cmake --build build --target bench-bare-webkit (or --no-floors)`);
+  process.exit(2);
+}
+const tinyPage = pathToFileURL(path.join(repoRoot, 'bench/ui/pages/tiny.html')).href;
 
 const backend = await startBackend({ seed: true });
 
@@ -119,8 +133,35 @@ async function measureChromium(url) {
   }
 }
 
+/** The floor: a bare WebKitGTK window idle on the tiny page, in the app's environment. */
+async function measureBareWebKit() {
+  const child = spawn(bareWebKit, [tinyPage], { env: appEnv(makeHome()), stdio: 'ignore' });
+  try {
+    await sleep(idleMs);
+    return { idle: treePss(child.pid) };
+  } finally {
+    await stop(child);
+  }
+}
+
+/** The floor in Chromium: the same tiny page in a browser started as for the UI. */
+async function measureBareChromium() {
+  const browser = await launchChromium();
+  try {
+    const page = await (await browser.newContext({ viewport: { width: 1200, height: 800 } })).newPage();
+    await page.goto(tinyPage);
+    await sleep(idleMs);
+    const pid = processTree(process.pid).find((entry) => /chrom/i.test(entry.name))?.pid;
+    if (!pid) throw new Error('no Chromium process found');
+    return { idle: treePss(pid) };
+  } finally {
+    await browser.close();
+  }
+}
+
 const app = [];
 const browser = [];
+const bare = { webkit: [], chromium: [] };
 const ui = await serveUi();
 try {
   console.error('seeding 10,000 messages into #general…');
@@ -132,6 +173,10 @@ try {
     app.push(await measureApp(home));
     console.error(`app: ${JSON.stringify(app.at(-1))}`);
     browser.push(await measureChromium(ui.url));
+    if (floors) {
+      bare.webkit.push(await measureBareWebKit());
+      bare.chromium.push(await measureBareChromium());
+    }
   }
 } finally {
   await ui.close();
@@ -173,8 +218,29 @@ for (const [name, list] of [
     )}`,
   );
 }
-const ratio = med(app, (r) => r.idle.total) / med(browser, (r) => r.idle.total);
-console.log(`idle app / Chromium: ${ratio.toFixed(2)}`);
+const idleOf = (list) => med(list, (r) => r.idle.total);
+console.log(`idle app / Chromium: ${(idleOf(app) / idleOf(browser)).toFixed(2)}`);
+if (floors) {
+  console.log(`floors, idle on a tiny page (PSS MB, anonymous MB)`);
+  for (const [name, list] of [
+    ['bare WebKitGTK window', bare.webkit],
+    ['bare Chromium', bare.chromium],
+  ]) {
+    console.log(`${name.padEnd(28)}${mb(idleOf(list))}${mb(med(list, (r) => r.idle.anonymous))}`);
+    const names = [...new Set(list.flatMap((r) => Object.keys(r.idle.byName)))];
+    for (const process of names) {
+      console.log(`  ${process.padEnd(26)}${mb(med(list, (r) => r.idle.byName[process] ?? 0))}`);
+    }
+  }
+  const target = 0.4 * idleOf(browser);
+  console.log(`bare WebKitGTK / Chromium with the UI: ${(idleOf(bare.webkit) / idleOf(browser)).toFixed(2)}`);
+  console.log(`bare WebKitGTK / bare Chromium: ${(idleOf(bare.webkit) / idleOf(bare.chromium)).toFixed(2)}`);
+  console.log(
+    `0.4 x Chromium with the UI: ${target.toFixed(1)} MB; the app's own share above bare WebKitGTK: ${(
+      idleOf(app) - idleOf(bare.webkit)
+    ).toFixed(1)} MB`,
+  );
+}
 for (const [name, list] of [
   ['app', app],
   ['Chromium', browser],
@@ -182,4 +248,12 @@ for (const [name, list] of [
   console.log(
     `${name} runs (idle/scrolled): ${list.map((r) => `${r.idle.total.toFixed(0)}/${r.scrolled.total.toFixed(0)}`).join('  ')}`,
   );
+}
+if (floors) {
+  for (const [name, list] of [
+    ['bare WebKitGTK', bare.webkit],
+    ['bare Chromium', bare.chromium],
+  ]) {
+    console.log(`${name} runs (idle): ${list.map((r) => r.idle.total.toFixed(0)).join('  ')}`);
+  }
 }
