@@ -14,11 +14,18 @@ const out = mkdtempSync(join(tmpdir(), 'banterly-sizes-'));
 
 // Each route names the modules that must run before it paints; everything they import
 // statically comes with them. Later pieces are loaded by the screen after its first paint.
+// A start with a stored session paints the last user's cached frame first ("space frame +
+// sidebar"), and loads the authentication client to read the session only after that paint; a
+// start without a cached frame reads the session first ("session read, no cached frame").
 const boot = ['index.html'];
+// A module that is also imported statically elsewhere is a shared chunk in the manifest
+// ("_authClient-<hash>.js"): "@name" stands for that chunk.
+const authClient = '@authClient';
 const signedIn = [...boot, 'foundation/routes/SignedInRouter.tsx', 'app/routeTable.tsx'];
 const shell = [...signedIn, 'foundation/routes/SpaceRoute.tsx'];
 const routes = [
-  ['boot (session restore)', boot],
+  ['entry', boot],
+  ['session read, no cache', [...boot, authClient]],
   ['sign-in', [...boot, 'foundation/signin/SignInScreen.tsx']],
   ['spaces list /', [...signedIn, 'foundation/spaces/SpacesScreen.tsx']],
   ['space frame + sidebar', shell],
@@ -28,6 +35,7 @@ const routes = [
 ];
 // Loaded right after the frame paints (not on its critical path).
 const deferred = [
+  ['session read (auth client)', [authClient]],
   ['menus', ['foundation/shell/SpaceMenuPanel.tsx', 'foundation/shell/CreateMenuPanel.tsx']],
   ['toast stack', ['foundation/shared/ToastStack.tsx']],
 ];
@@ -50,9 +58,12 @@ try {
     return sizes.get(file);
   };
   const closure = (keys, seen = new Set()) => {
-    for (const key of keys) {
+    for (const named of keys) {
+      const key = named.startsWith('@')
+        ? Object.keys(manifest).find((k) => k.startsWith(`_${named.slice(1)}-`))
+        : named;
       const entry = manifest[key];
-      if (!entry) throw new Error(`no chunk for ${key} in the build`);
+      if (!entry) throw new Error(`no chunk for ${named} in the build`);
       if (seen.has(entry.file)) continue;
       seen.add(entry.file);
       closure(entry.imports ?? [], seen);

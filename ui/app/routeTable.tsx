@@ -1,4 +1,5 @@
 import { Navigate, type RouteObject } from 'react-router';
+import { paintedAfter } from '../foundation/boot/afterPaint';
 import { whenStartupReached } from '../foundation/boot/startupMarks';
 import { HomeRoute } from '../foundation/routes/HomeRoute';
 import { lazyScreen } from '../foundation/routes/lazyScreen';
@@ -18,17 +19,6 @@ const YouPage = lazyScreen(() =>
   import('../foundation/account/YouPage').then((module) => module.YouPage),
 );
 
-/** Resolves once the page has painted what it rendered before (two animation frames on). */
-function afterNextPaint(): Promise<void> {
-  return new Promise((resolve) => {
-    if (typeof requestAnimationFrame !== 'function') {
-      setTimeout(resolve, 0);
-      return;
-    }
-    requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
-  });
-}
-
 /** How long the channel's scripts wait for the frame's sidebar at most (a space may have none). */
 const frameWaitMs = 1500;
 
@@ -40,10 +30,7 @@ const frameWaitMs = 1500;
  */
 export async function preloadStartScreens(): Promise<void> {
   await SpaceRoute.preload();
-  const framePainted = Promise.race([
-    whenStartupReached('sidebar').then(afterNextPaint),
-    new Promise((resolve) => setTimeout(resolve, frameWaitMs)),
-  ]);
+  const framePainted = paintedAfter(whenStartupReached('sidebar'), frameWaitMs);
   void ChannelScreen.preloadAfter(framePainted).catch(() => undefined);
 }
 

@@ -1,5 +1,9 @@
 #include "chat/messages/commit_group.hpp"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace banterly::chat::messages {
 
 namespace {
@@ -15,31 +19,52 @@ void run_command(db::Database& conn, std::string_view sql) {
 
 }  // namespace
 
+void CommitGroup::hand(Job& job, State state) {
+  job.state.store(state, std::memory_order_release);
+  // The caller may already have seen the new state and returned: waking an address that is no
+  // longer waited on is harmless (the kernel only looks the address up), as with a mutex that
+  // is destroyed right after its unlock.
+  ::syscall(SYS_futex, &job.state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void CommitGroup::await(Job& job) {
+  while (job.state.load(std::memory_order_acquire) == kWaiting) {
+    // Sleeps only while the state is still "waiting"; a change and its wake-up in between make
+    // the call return at once.
+    ::syscall(SYS_futex, &job.state, FUTEX_WAIT_PRIVATE, kWaiting, nullptr, nullptr, 0);
+  }
+}
+
 void CommitGroup::run(const Write& write) {
   Job job{&write, nullptr};
   std::unique_lock lock(mutex_);
   waiting_.push_back(&job);
-  if (leading_) job.wake.wait(lock, [&] { return job.done || job.lead; });
-  if (!job.done) {
-    // This caller writes everything that is waiting, its own write included, in one
-    // transaction; writes that arrive meanwhile wait for the next.
-    leading_ = true;
-    std::vector<Job*> jobs;
-    jobs.swap(waiting_);
+  if (leading_) {
     lock.unlock();
-    commit(jobs);
+    await(job);
+    if (job.state.load(std::memory_order_acquire) == kDone) {
+      if (job.error) std::rethrow_exception(job.error);
+      return;
+    }
     lock.lock();
-    for (auto* j : jobs) {
-      j->done = true;
-      if (j != &job) j->wake.notify_one();
-    }
-    leading_ = !waiting_.empty();
-    if (leading_) {
-      waiting_.front()->lead = true;
-      waiting_.front()->wake.notify_one();
-    }
   }
+  // This caller writes everything that is waiting, its own write included, in one transaction;
+  // writes that arrive meanwhile wait for the next.
+  leading_ = true;
+  std::vector<Job*> jobs;
+  jobs.swap(waiting_);
   lock.unlock();
+  commit(jobs);
+  lock.lock();
+  Job* next = nullptr;
+  leading_ = !waiting_.empty();
+  if (leading_) next = waiting_.front();
+  lock.unlock();
+  // The next transaction starts before the callers of this one are woken.
+  if (next) hand(*next, kLead);
+  for (auto* j : jobs) {
+    if (j != &job) hand(*j, kDone);
+  }
   if (job.error) std::rethrow_exception(job.error);
 }
 

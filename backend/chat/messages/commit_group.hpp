@@ -1,6 +1,7 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -27,16 +28,20 @@ class CommitGroup {
   void run(const Write& write);
 
  private:
+  enum State : std::uint32_t { kWaiting, kLead, kDone };
   struct Job {
     const Write* write;
     std::exception_ptr error;
-    bool done = false;
-    bool lead = false;  ///< this caller writes the next transaction
-    std::condition_variable wake;
+    /// Changed once by another thread (to lead or to done), which then wakes the caller.
+    std::atomic<std::uint32_t> state{kWaiting};
   };
 
   /// Writes one transaction with `jobs` (the leader's thread, without the lock).
   void commit(const std::vector<Job*>& jobs);
+  /// Sets `job`'s state and wakes its caller: one wake-up per waiting caller, outside the lock,
+  /// so a woken caller never waits again for the lock its waker still holds.
+  static void hand(Job& job, State state);
+  static void await(Job& job);
 
   db::Pool& pool_;
   std::mutex mutex_;

@@ -184,10 +184,10 @@ void MessageService::announce(const SendOutcome& out, const ChannelFacts& channe
   // The space topic reaches everyone in the space; a channel not all of them read announces
   // itself only to its readers.
   auto readers = store_.readers(channel.id, channel.space_id);
-  if (readers.whole_space) {
+  if (readers->whole_space) {
     emit("space:" + channel.space_id, "activity", activity);
   } else {
-    for (const auto& u : readers.ids) emit("user:" + u, "activity", activity);
+    for (const auto& u : readers->ids) emit("user:" + u, "activity", activity);
   }
   for (const auto& n : out.notified) {
     emit("user:" + n.user_id, "notification",

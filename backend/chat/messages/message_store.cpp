@@ -161,23 +161,46 @@ std::vector<std::string> MessageStore::readers(const std::string& channel_id) {
   return out;
 }
 
-MessageStore::Readers MessageStore::readers(const std::string& channel_id,
-                                            const std::string& space_id) {
-  // One query per send: the readers, each row with the size of the space.
+std::shared_ptr<const MessageStore::Readers> MessageStore::readers(const std::string& channel_id,
+                                                                   const std::string& space_id) {
+  // A channel's readers change only with the access version, which moves in the transaction of
+  // every change that decides reading; readers read at one version hold until it moves.
+  constexpr std::size_t kKeptChannels = 4096;
   auto lease = pool_.reader();
   auto& conn = *lease;
+  std::int64_t now = -1;
+  {
+    auto v = conn.prepare("SELECT n FROM access_version");
+    if (v.step()) now = v.integer(0);
+  }
+  {
+    std::lock_guard lock(readers_mutex_);
+    auto it = readers_.find(channel_id);
+    if (it != readers_.end() && it->second.access_version == now &&
+        it->second.space_id == space_id) {
+      return it->second.readers;
+    }
+  }
+  // The readers, each row with the size of the space and the version they were read at (one
+  // statement, so one snapshot).
   auto s = conn.prepare(
-      "SELECT r.user_id, (SELECT count(*) FROM space_member a WHERE a.space_id = ?2) "
-      "FROM (" +
+      "SELECT r.user_id, (SELECT count(*) FROM space_member a WHERE a.space_id = ?2), "
+      "(SELECT n FROM access_version) FROM (" +
       db::channel_readers_sql() + ") r ORDER BY r.user_id");
   s.bind_all({channel_id, space_id});
-  Readers out;
-  std::int64_t members = -1;
+  auto out = std::make_shared<Readers>();
+  std::int64_t members = -1, version = -1;
   while (s.step()) {
-    out.ids.push_back(s.text(0));
+    out->ids.push_back(s.text(0));
     members = s.integer(1);
+    version = s.integer(2);
   }
-  out.whole_space = static_cast<std::int64_t>(out.ids.size()) == members;
+  out->whole_space = static_cast<std::int64_t>(out->ids.size()) == members;
+  if (version >= 0) {
+    std::lock_guard lock(readers_mutex_);
+    if (readers_.size() >= kKeptChannels) readers_.clear();
+    readers_[channel_id] = {version, space_id, out};
+  }
   return out;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -90,7 +92,10 @@ class MessageStore {
     std::vector<std::string> ids;
     bool whole_space = false;
   };
-  Readers readers(const std::string& channel_id, const std::string& space_id);
+  /// Kept per channel until the access version moves (every change of who may read what moves
+  /// it in the same transaction), so a send reads one counter instead of the readers' query.
+  std::shared_ptr<const Readers> readers(const std::string& channel_id,
+                                         const std::string& space_id);
 
   /// One `Message` (with reactions and attachments), or null.
   nlohmann::json message(const std::string& id);
@@ -178,6 +183,13 @@ class MessageStore {
   rules::Checked<SendOutcome> send_locked(db::Database& conn, const NewMessage& m);
 
   db::Pool& pool_;
+  struct KeptReaders {
+    std::int64_t access_version;
+    std::string space_id;
+    std::shared_ptr<const Readers> readers;
+  };
+  std::mutex readers_mutex_;
+  std::unordered_map<std::string, KeptReaders> readers_;
   /// Sends from many request workers are committed together (see CommitGroup).
   CommitGroup sends_{pool_};
 };

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import type { ChatApi } from '../chat/ChatApi';
-import { auth, chatApi } from '../session/backend';
+import { signOut as signOutHere } from '../session/authClient';
+import { chatApi } from '../session/backend';
 import { useAuth } from '../session/useAuth';
 import { ConfirmDialog } from '../shared/ConfirmDialog';
 import { PageHeader } from '../shell/PageHeader';
@@ -16,7 +17,7 @@ export type SignOut = (options?: { scope: 'local' }) => Promise<unknown>;
 /** The page "You": identity and picture, notification preferences, sign out and account deletion. */
 export function YouPage(props: { api?: ChatApi; signOut?: SignOut }) {
   const { api = chatApi } = props;
-  const signOut: SignOut = props.signOut ?? ((options) => auth.signOut(options));
+  const signOut: SignOut = props.signOut ?? ((options) => signOutHere(options));
   const { members } = useSpace();
   const { session } = useAuth();
   const changePicture = useChangePicture(api);

@@ -1,10 +1,9 @@
 import { useEffect } from 'react';
-import { runUpdateCheck } from '../desktop/runUpdateCheck';
 import type { RouteObject } from 'react-router';
 import { RouteGate } from '../routes/RouteGate';
 import { RootAuthProvider } from '../session/RootAuthProvider';
 import { SessionProvider } from '../session/SessionProvider';
-import { auth } from '../session/backend';
+import { loadAuth } from '../session/backend';
 
 // Once per page load, even when the root mounts twice in development.
 let updateCheckStarted = false;
@@ -18,7 +17,8 @@ export function App({ routes }: { routes: () => Promise<RouteObject[]> }) {
   useEffect(() => {
     if (!updateCheckStarted) {
       updateCheckStarted = true;
-      void runUpdateCheck();
+      // Its shell services load beside the first screen, not before it.
+      void import('../desktop/runUpdateCheck').then((module) => module.runUpdateCheck());
     }
     // A file dropped outside a drop target must not make the web view open it.
     window.addEventListener('dragover', cancelDefault);
@@ -29,7 +29,7 @@ export function App({ routes }: { routes: () => Promise<RouteObject[]> }) {
     };
   }, []);
   return (
-    <SessionProvider auth={auth}>
+    <SessionProvider loadAuth={loadAuth}>
       <RootAuthProvider>
         <RouteGate routes={routes} />
       </RootAuthProvider>

@@ -1,5 +1,5 @@
 /** The steps of a start that the start-up benchmark reads back as performance marks. */
-export type StartupStep = 'script' | 'session' | 'routes' | 'sidebar' | 'timeline';
+export type StartupStep = 'script' | 'frame' | 'session' | 'routes' | 'sidebar' | 'timeline';
 
 const marked = new Set<StartupStep>();
 const waiting = new Map<StartupStep, (() => void)[]>();
@@ -11,6 +11,18 @@ export function markStartup(step: StartupStep): void {
   globalThis.performance?.mark?.(`banterly:${step}`);
   for (const resolve of waiting.get(step) ?? []) resolve();
   waiting.delete(step);
+}
+
+/**
+ * Marks whose cached frame this start paints before the session is read
+ * ("banterly:cached-frame", the user id as its detail; an id is not a secret).
+ */
+export function markCachedFrame(userId: string): void {
+  try {
+    globalThis.performance?.mark?.('banterly:cached-frame', { detail: userId });
+  } catch {
+    // A page without user timing keeps no marks.
+  }
 }
 
 /** Resolves once this page has reached `step` (at once when it already has). */

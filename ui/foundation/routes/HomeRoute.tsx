@@ -1,6 +1,6 @@
 import { lazy } from 'react';
 import { Navigate, useLocation } from 'react-router';
-import { useSession } from '../session/useSession';
+import { useShownUserId } from '../session/useSession';
 import { sharedSnapshotCache } from '../space/SnapshotCache';
 import { wantsChoice } from '../spaces/spaceToOpen';
 import { startAddress } from './startAddress';
@@ -14,7 +14,7 @@ const SpacesScreen = lazy(() =>
  * before any network answer; otherwise the spaces screen decides once the list arrives.
  */
 export function HomeRoute() {
-  const userId = useSession().session?.user.id ?? null;
+  const userId = useShownUserId();
   const choose = wantsChoice(useLocation().search);
   const to = userId && !choose ? startAddress(userId, sharedSnapshotCache()) : null;
   if (to !== null) return <Navigate to={to} replace />;

@@ -13,9 +13,9 @@ function People() {
 const routes = [{ path: '/s/:spaceId/people', element: <People /> }];
 const loadRoutes = async () => routes;
 
-function renderGate(session: Session | null, loading = false) {
+function renderGate(session: Session | null, loading = false, cachedUserId: string | null = null) {
   return render(
-    <SessionContext.Provider value={{ session, loading }}>
+    <SessionContext.Provider value={{ session, loading, cachedUserId }}>
       <RouteGate routes={loadRoutes} />
     </SessionContext.Provider>,
   );
@@ -38,11 +38,30 @@ describe('RouteGate', () => {
       const view = renderGate(null);
       expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('Welcome back');
       view.rerender(
-        <SessionContext.Provider value={{ session: {} as Session, loading: false }}>
+        <SessionContext.Provider
+          value={{ session: { user: { id: 'u1' } } as Session, loading: false }}
+        >
           <RouteGate routes={loadRoutes} />
         </SessionContext.Provider>,
       );
       expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('People of s1');
+    },
+  );
+
+  it(
+    "routes the last user's cached frame while the session is read, then signs out without it",
+    { timeout: 30000 },
+    async () => {
+      window.location.hash = '#/s/s1/people';
+      const view = renderGate(null, true, 'u1');
+      expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('People of s1');
+      view.rerender(
+        <SessionContext.Provider value={{ session: null, loading: false, cachedUserId: null }}>
+          <RouteGate routes={loadRoutes} />
+        </SessionContext.Provider>,
+      );
+      expect(await screen.findByRole('heading', {}, loaded)).toHaveTextContent('Welcome back');
+      expect(screen.queryByText('People of s1')).not.toBeInTheDocument();
     },
   );
 });

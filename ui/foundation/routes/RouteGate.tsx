@@ -1,7 +1,7 @@
 import { Suspense, useEffect, useState } from 'react';
 import type { RouteObject } from 'react-router';
 import { markStartup } from '../boot/startupMarks';
-import { useSession } from '../session/useSession';
+import { useSession, shownUserId } from '../session/useSession';
 import { lazyScreen } from './lazyScreen';
 
 // Signed out needs only the sign-in screen; signed in needs the router and the route table.
@@ -13,12 +13,13 @@ const SignedInRouter = lazyScreen(() =>
 );
 
 /**
- * Nothing while the session loads, the sign-in screen without one, else the routes, which
- * `routes` loads. The loading starts at once: reading the session from the keychain leaves the
- * page idle, and most starts have a session.
+ * The routes of the person shown (the session's, or the last user's cached frame while the
+ * session is read), which `routes` loads; the sign-in screen without a session; else nothing
+ * while the session loads. The loading starts at once: most starts have a session.
  */
 export function RouteGate({ routes }: { routes: () => Promise<RouteObject[]> }) {
-  const { session, loading } = useSession();
+  const state = useSession();
+  const userId = shownUserId(state);
   const [table, setTable] = useState<RouteObject[] | null>(null);
   useEffect(() => {
     let live = true;
@@ -31,13 +32,16 @@ export function RouteGate({ routes }: { routes: () => Promise<RouteObject[]> }) 
       live = false;
     };
   }, [routes]);
-  if (loading) return null;
-  if (!session) {
+  if (userId === null) {
+    if (state.loading) return null;
     return (
       <Suspense fallback={null}>
         <SignInScreen />
       </Suspense>
     );
   }
-  return <Suspense fallback={null}>{table && <SignedInRouter routes={table} />}</Suspense>;
+  // Another person's session replaces the painted frame whole, router and all.
+  return (
+    <Suspense fallback={null}>{table && <SignedInRouter key={userId} routes={table} />}</Suspense>
+  );
 }

@@ -1,6 +1,6 @@
 import { Suspense, useMemo, useState } from 'react';
 import { HashRouter, useRoutes, type RouteObject } from 'react-router';
-import { useSession } from '../session/useSession';
+import { useShownUserId } from '../session/useSession';
 import { sharedSnapshotCache } from '../space/SnapshotCache';
 import { isRootHash, startAddress } from './startAddress';
 import { lazyElements } from './lazyElements';
@@ -24,7 +24,7 @@ function useStartAddress(userId: string | null) {
 
 /** The hash router of one signed-in stretch; the hash keeps the address across sign-out and back. */
 export function SignedInRouter({ routes }: { routes: RouteObject[] }) {
-  useStartAddress(useSession().session?.user?.id ?? null);
+  useStartAddress(useShownUserId());
   // The component router, not the data router: no screen uses loaders or actions, and it is
   // about half the size. Route-level `lazy` loaders become lazily loaded elements.
   const table = useMemo(() => lazyElements(routes), [routes]);

@@ -10,6 +10,8 @@ export interface AuthState {
   isAdmin: boolean;
   isAnonymous: boolean;
   loading: boolean;
+  /** While the session is read: the last user, whose cached frame is painted meanwhile. */
+  cachedUserId?: string | null;
   /** Reloads `currentUser`; at the root it resolves to null. */
   refresh: () => Promise<Profile | null>;
 }

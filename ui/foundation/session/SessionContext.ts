@@ -5,6 +5,11 @@ import { createContext } from 'react';
 export interface SessionState {
   session: Session | null;
   loading: boolean;
+  /**
+   * While the first restore runs: the last signed-in person, whose cached frame is painted
+   * before their session is read; null (or absent) when the start waits for the session.
+   */
+  cachedUserId?: string | null;
 }
 
 /** The context behind `SessionProvider` and `useSession`. */

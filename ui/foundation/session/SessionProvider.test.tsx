@@ -2,7 +2,7 @@ import type { AuthChangeEvent, Session } from '@supabase/supabase-js';
 import { act, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { SessionProvider, type SessionAuth } from './SessionProvider';
-import { useSession } from './useSession';
+import { shownUserId, useSession } from './useSession';
 
 type Listener = (event: AuthChangeEvent, session: Session | null) => void;
 
@@ -22,58 +22,138 @@ function fakeAuth(restored: Session | null | Error) {
   } as unknown as SessionAuth;
   return {
     auth,
+    loadAuth: vi.fn(() => Promise.resolve(auth)),
     emit: (event: AuthChangeEvent, s: Session | null) => listener(event, s),
     unsubscribe,
   };
 }
 
 function Probe() {
-  const { session, loading } = useSession();
-  return <p>{loading ? 'loading' : (session?.user.email ?? 'signed out')}</p>;
+  const state = useSession();
+  const shown = shownUserId(state);
+  const text = state.session?.user.email ?? (state.loading ? 'loading' : 'signed out');
+  return <p>{shown ? `${text} as ${shown}` : text}</p>;
 }
 
-const session = (email: string) => ({ access_token: 't', user: { email } }) as unknown as Session;
+const session = (email: string, id = 'u1') =>
+  ({ access_token: 't', user: { id, email } }) as unknown as Session;
+
+/** A promise with its resolve function, for a frame paint the test decides. */
+function paint() {
+  let resolve = () => {};
+  const painted = new Promise<void>((done) => {
+    resolve = done;
+  });
+  return { framePainted: () => painted, resolve };
+}
+
+const noCachedUser = () => null;
 
 describe('SessionProvider', () => {
   it('is loading until the restore finishes, then shows the restored session', async () => {
-    const { auth } = fakeAuth(session('ada@example.com'));
+    const { loadAuth } = fakeAuth(session('ada@example.com'));
     render(
-      <SessionProvider auth={auth}>
+      <SessionProvider loadAuth={loadAuth} startUser={noCachedUser}>
         <Probe />
       </SessionProvider>,
     );
     expect(screen.getByText('loading')).toBeInTheDocument();
-    expect(await screen.findByText('ada@example.com')).toBeInTheDocument();
+    expect(await screen.findByText('ada@example.com as u1')).toBeInTheDocument();
+    expect(localStorage.getItem('last-user')).toBe('u1');
   });
 
   it('ends loading without a session when the restore fails', async () => {
-    const { auth } = fakeAuth(new Error('keychain gone'));
+    const { loadAuth } = fakeAuth(new Error('keychain gone'));
     render(
-      <SessionProvider auth={auth}>
+      <SessionProvider loadAuth={loadAuth} startUser={noCachedUser}>
         <Probe />
       </SessionProvider>,
     );
     expect(await screen.findByText('signed out')).toBeInTheDocument();
   });
 
-  it('follows auth events and clears only the "snapshot:" keys on sign-out', async () => {
+  it('follows auth events and clears only the "snapshot:" keys and the last user on sign-out', async () => {
     localStorage.setItem('snapshot:spaces-u1', '[]');
     localStorage.setItem('snapshot:space-u1-s1', '{}');
     localStorage.setItem('last-space', 's1');
-    const { auth, emit, unsubscribe } = fakeAuth(null);
+    const { loadAuth, emit, unsubscribe } = fakeAuth(null);
     const view = render(
-      <SessionProvider auth={auth}>
+      <SessionProvider loadAuth={loadAuth} startUser={noCachedUser}>
         <Probe />
       </SessionProvider>,
     );
     await screen.findByText('signed out');
     act(() => emit('SIGNED_IN', session('bo@example.com')));
-    expect(screen.getByText('bo@example.com')).toBeInTheDocument();
+    expect(screen.getByText('bo@example.com as u1')).toBeInTheDocument();
+    expect(localStorage.getItem('last-user')).toBe('u1');
     act(() => emit('SIGNED_OUT', null));
     expect(screen.getByText('signed out')).toBeInTheDocument();
     expect(Object.keys(localStorage)).toEqual(['last-space']);
     view.unmount();
     expect(unsubscribe).toHaveBeenCalled();
+  });
+});
+
+describe('SessionProvider with the last user cached', () => {
+  it('shows the last user at once and reads the session only after the frame painted', async () => {
+    localStorage.setItem('last-user', 'u1');
+    const { loadAuth, auth } = fakeAuth(session('ada@example.com'));
+    const { framePainted, resolve } = paint();
+    render(
+      <SessionProvider loadAuth={loadAuth} startUser={() => 'u1'} framePainted={framePainted}>
+        <Probe />
+      </SessionProvider>,
+    );
+    expect(screen.getByText('loading as u1')).toBeInTheDocument();
+    await act(() => Promise.resolve());
+    expect(loadAuth).not.toHaveBeenCalled();
+    resolve();
+    expect(await screen.findByText('ada@example.com as u1')).toBeInTheDocument();
+    expect(auth.getSession).toHaveBeenCalled();
+    expect(localStorage.getItem('last-user')).toBe('u1');
+  });
+
+  it.each([
+    ['no session', null],
+    ['a refused session', new Error('refresh refused')],
+  ])('drops the frame and forgets the last user with %s', async (_, restored) => {
+    localStorage.setItem('last-user', 'u1');
+    localStorage.setItem('snapshot:spaces-u1', '[]');
+    const { loadAuth } = fakeAuth(restored);
+    const { framePainted, resolve } = paint();
+    render(
+      <SessionProvider loadAuth={loadAuth} startUser={() => 'u1'} framePainted={framePainted}>
+        <Probe />
+      </SessionProvider>,
+    );
+    resolve();
+    expect(await screen.findByText('signed out')).toBeInTheDocument();
+    expect(localStorage.getItem('last-user')).toBeNull();
+    // The person may be signing in again: their cache stays for them alone.
+    expect(localStorage.getItem('snapshot:spaces-u1')).toBe('[]');
+  });
+
+  it("switches to another person's session, erasing the painted person's cache and address", async () => {
+    localStorage.setItem('last-user', 'u1');
+    localStorage.setItem('snapshot:spaces-u1', '[]');
+    localStorage.setItem('snapshot:space-u1-s1', '{}');
+    localStorage.setItem('snapshot:spaces-u2', '[]');
+    window.history.replaceState(null, '', '#/s/s1/c/c1');
+    const { loadAuth } = fakeAuth(session('bo@example.com', 'u2'));
+    const { framePainted, resolve } = paint();
+    render(
+      <SessionProvider loadAuth={loadAuth} startUser={() => 'u1'} framePainted={framePainted}>
+        <Probe />
+      </SessionProvider>,
+    );
+    expect(screen.getByText('loading as u1')).toBeInTheDocument();
+    resolve();
+    expect(await screen.findByText('bo@example.com as u2')).toBeInTheDocument();
+    expect(localStorage.getItem('last-user')).toBe('u2');
+    expect(Object.keys(localStorage).filter((key) => key.startsWith('snapshot:'))).toEqual([
+      'snapshot:spaces-u2',
+    ]);
+    expect(window.location.hash).toBe('#/');
   });
 });
 

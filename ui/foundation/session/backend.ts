@@ -1,25 +1,26 @@
-import { invoke, isDesktop } from '@hearthkit/core';
+import type { AuthClient } from '@supabase/auth-js';
 import { ChatApi } from '../chat/ChatApi';
 import { connectionFetch } from '../connection/pageConnection';
 import { deployment } from '../deployment';
-import { ChunkedStorage } from '../storage/ChunkedStorage';
-import { KeychainStorage } from '../storage/KeychainStorage';
-import { MemoryStorage } from '../storage/MemoryStorage';
-import { createAuthClient } from './createAuthClient';
+
+let loading: Promise<InstanceType<typeof AuthClient>> | undefined;
 
 /**
- * The page's one authentication client: keychain-backed inside the desktop shell, memory-backed
- * elsewhere. It is all a start needs to restore the session; the table and realtime clients
- * (`dataClient.ts`) load with the screens that use them.
+ * The page's authentication client (`authClient.ts`), loaded on first use: the first paint of a
+ * start with a cached frame runs without it.
  */
-export const auth = createAuthClient(deployment.backendUrl, deployment.publishableKey, {
-  storage: isDesktop() ? new ChunkedStorage(new KeychainStorage(invoke)) : new MemoryStorage(),
-  fetch: connectionFetch,
-});
+export function loadAuth(): Promise<InstanceType<typeof AuthClient>> {
+  loading ??= import('./authClient').then((module) => module.auth);
+  // A chunk that failed to load is tried again on the next call.
+  loading.catch(() => {
+    loading = undefined;
+  });
+  return loading;
+}
 
 /** The current session's access token (refreshed first when expired), or null when signed out. */
 export async function currentAccessToken(): Promise<string | null> {
-  const { data } = await auth.getSession();
+  const { data } = await (await loadAuth()).getSession();
   return data.session?.access_token ?? null;
 }
 

@@ -7,3 +7,17 @@ export function useSession(): SessionState {
   if (!value) throw new Error('useSession must be used inside SessionProvider');
   return value;
 }
+
+/**
+ * Whose data the screens show: the session's person, or while the session is still being read,
+ * the last signed-in person whose cached frame is painted; null when signed out.
+ */
+export function shownUserId(state: SessionState): string | null {
+  if (state.session) return state.session.user.id;
+  return state.loading ? (state.cachedUserId ?? null) : null;
+}
+
+/** `shownUserId` of the page's session state. */
+export function useShownUserId(): string | null {
+  return shownUserId(useSession());
+}

@@ -1,7 +1,6 @@
-import { Suspense, useMemo, useRef, useState } from 'react';
+import { Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import { Outlet, useNavigate } from 'react-router';
-import { useDesktopNotifications } from '../desktop/useDesktopNotifications';
-import { useDockBadge } from '../desktop/useDockBadge';
+import { markStartup } from '../boot/startupMarks';
 import { AuthContext, type AuthState } from '../session/AuthContext';
 import { useAuth } from '../session/useAuth';
 import { LocalStore } from '../shared/LocalStore';
@@ -13,11 +12,17 @@ import { useSpace } from '../space/useSpace';
 import { NarrowHeader } from './NarrowHeader';
 import { isApplePlatform, type ShortcutAction } from './shortcuts';
 import { ShortcutsOverlay } from './ShortcutsOverlay';
+import { lazyScreen } from '../routes/lazyScreen';
 import { SidebarFrame } from './SidebarFrame';
 import { SpaceRail } from './SpaceRail';
 import { TopBar } from './TopBar';
 import { useShortcuts } from './useShortcuts';
 import { primaryButton } from '../shared/buttonStyles';
+
+// The launcher badge and desktop notifications load beside the frame, not before its paint.
+const DesktopIntegration = lazyScreen(() =>
+  import('../desktop/DesktopIntegration').then((module) => module.DesktopIntegration),
+);
 
 const apple = isApplePlatform(typeof navigator === 'undefined' ? '' : navigator.platform);
 
@@ -29,7 +34,9 @@ export function SpaceShell() {
   const search = useRef<HTMLInputElement>(null);
   const [collapsed, setCollapsed] = useState(() => LocalStore.get('sidebar-collapsed') === 'true');
 
-  const userId = rootAuth.session?.user.id;
+  // Before the session is read, the frame is the last user's, painted from their cache.
+  const userId = rootAuth.session?.user.id ?? rootAuth.cachedUserId ?? undefined;
+  useEffect(() => markStartup('frame'), []);
   const me = space.members.find((member) => member.user.id === userId) ?? null;
   const auth = useMemo<AuthState>(
     () => ({
@@ -95,7 +102,9 @@ export function SpaceShell() {
 
   return (
     <AuthContext.Provider value={auth}>
-      <DesktopIntegration />
+      <Suspense fallback={null}>
+        <DesktopIntegration />
+      </Suspense>
       <div
         className="flex h-full flex-col border-t-4"
         style={{ borderTopColor: spaceColourCss(space.space?.color) }}
@@ -106,7 +115,7 @@ export function SpaceShell() {
           role={space.role}
           unread={space.unreadNotifications}
           me={me?.user ?? null}
-          email={rootAuth.session?.user.email ?? ''}
+          email={rootAuth.session?.user.email ?? me?.user.email ?? ''}
         />
         <div className="flex min-h-0 flex-1 flex-col md:flex-row">
           <div className="hidden md:flex">
@@ -115,10 +124,13 @@ export function SpaceShell() {
           </div>
           <NarrowHeader title={space.space?.name ?? 'Banterly'} sidebar={sidebar(false)} />
           <main className="relative flex min-w-0 flex-1 flex-col overflow-auto bg-white">
-            {/* The frame paints at once; each screen inside it arrives with its own script. */}
-            <Suspense fallback={null}>
-              <Outlet />
-            </Suspense>
+            {/* The frame paints at once; each screen inside it arrives with its own script, and
+                once the session is read (screens act as its person). */}
+            {!rootAuth.loading && (
+              <Suspense fallback={null}>
+                <Outlet />
+              </Suspense>
+            )}
             {overlay && <ShortcutsOverlay apple={apple} />}
             <ToastHost />
           </main>
@@ -126,13 +138,6 @@ export function SpaceShell() {
       </div>
     </AuthContext.Provider>
   );
-}
-
-/** The launcher badge and desktop notifications, while a space's shell is shown. */
-function DesktopIntegration() {
-  useDockBadge();
-  useDesktopNotifications();
-  return null;
 }
 
 /** What a space the user can no longer reach shows instead of everything else. */

@@ -1,11 +1,12 @@
 import { Camera } from 'lucide-react';
-import { forwardRef, useEffect, useRef } from 'react';
+import { forwardRef, Suspense, useEffect, useRef } from 'react';
 import { Link } from 'react-router';
-import { attachPictureDrop } from '../account/attachPictureDrop';
-import { useChangePicture } from '../account/useChangePicture';
+import { chatApi } from '../session/backend';
+import { showToast } from '../shared/showToast';
+import { useSpace } from '../space/useSpace';
 import { Avatar } from '../shared/Avatar';
 import { ProductMark } from '../shared/ProductMark';
-import { ConnectionNotice } from '../connection/ConnectionNotice';
+import { lazyScreen } from '../routes/lazyScreen';
 import { colourForName } from '../space/rules/colourForName';
 import { displayName } from '../space/rules/displayName';
 import { spaceColourCss } from './spaceColourCss';
@@ -13,6 +14,11 @@ import type { Profile, Role } from '../space/types';
 import { CreateMenu } from './CreateMenu';
 import { NotificationsBell } from './NotificationsBell';
 import { SearchBox } from './SearchBox';
+
+// Empty until a request fails, which no start's first paint waits for: it loads beside the frame.
+const ConnectionNotice = lazyScreen(() =>
+  import('../connection/ConnectionNotice').then((module) => module.ConnectionNotice),
+);
 
 /** The dark bar over the frame: mark, search, "Create", notifications and the account picture. */
 export const TopBar = forwardRef<
@@ -27,14 +33,29 @@ export const TopBar = forwardRef<
 >(function TopBar({ spaceId, role, unread, me, email }, searchRef) {
   const name = me ? displayName(me) : email;
   const account = useRef<HTMLAnchorElement>(null);
-  const changePicture = useChangePicture();
-  const latestChange = useRef(changePicture);
+  const { refresh } = useSpace();
+  const latestRefresh = useRef(refresh);
   useEffect(() => {
-    latestChange.current = changePicture;
+    latestRefresh.current = refresh;
   });
   useEffect(() => {
-    if (!account.current) return undefined;
-    return attachPictureDrop(account.current, (file) => void latestChange.current(file));
+    const element = account.current;
+    if (!element) return undefined;
+    // The drop and the picture's preparation load beside the frame, not before its first paint.
+    let live = true;
+    let detach = () => {};
+    void import('../account/attachPictureChange').then(({ attachPictureChange }) => {
+      if (!live) return;
+      detach = attachPictureChange(element, () => ({
+        api: chatApi,
+        refresh: latestRefresh.current,
+        toast: (text, kind) => showToast(text, kind),
+      }));
+    });
+    return () => {
+      live = false;
+      detach();
+    };
   }, []);
   return (
     <header className="frame-dark flex h-top-bar shrink-0 items-center gap-3 bg-dark-700 pr-3 text-white">
@@ -46,7 +67,12 @@ export const TopBar = forwardRef<
         Banterly
       </a>
       <SearchBox ref={searchRef} />
-      <ConnectionNotice />
+      {/* The live region is in place from the first paint, so each change is announced. */}
+      <Suspense
+        fallback={<div role="status" aria-live="polite" className="flex shrink-0 items-center" />}
+      >
+        <ConnectionNotice />
+      </Suspense>
       <CreateMenu spaceId={spaceId} role={role} />
       <NotificationsBell spaceId={spaceId} unread={unread} />
       <Link

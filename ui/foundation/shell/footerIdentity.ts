@@ -8,7 +8,7 @@ export function footerIdentity(
 ): { name: string; email: string; picture: string | null } {
   const meta = (session?.user.user_metadata ?? {}) as Record<string, unknown>;
   const text = (value: unknown) => (typeof value === 'string' && value !== '' ? value : null);
-  const email = session?.user.email ?? '';
+  const email = session?.user.email ?? currentUser?.email ?? '';
   const name = text(currentUser?.full_name) ?? text(meta.full_name) ?? text(meta.name) ?? email;
   const picture =
     text(currentUser?.avatar_url) ?? text(meta.avatar_url) ?? text(meta.picture) ?? null;

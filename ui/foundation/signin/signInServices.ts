@@ -3,7 +3,7 @@ import { onOpenUrl } from '@hearthkit/deep-link';
 import { openUrl } from '@hearthkit/opener';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { deployment } from '../deployment';
-import { auth } from '../session/backend';
+import { auth } from '../session/authClient';
 import type { ProviderResult } from './providerResult';
 import { parseProviders, type ProviderId } from './providers';
 import { requestPasswordReset } from './requestPasswordReset';

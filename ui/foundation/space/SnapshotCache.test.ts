@@ -130,6 +130,25 @@ describe('SnapshotCache', () => {
     expect(cache.readNow(snapshotKeys.spaces('u1'), isSpaceList)).toBeUndefined();
     expect(Object.keys(localStorage)).toEqual(['last-space']);
   });
+
+  it("keeps only one person's entries, in memory and in local storage", () => {
+    localStorage.setItem('last-space', 's1');
+    localStorage.setItem('snapshot:space-u10-s1', '{}');
+    const cache = new SnapshotCache(localStorage);
+    cache.write(key, snapshot);
+    cache.write(snapshotKeys.spaces('u1'), snapshot.spaces);
+    cache.write(snapshotKeys.space('u2', 's1'), snapshot);
+    cache.write(snapshotKeys.spaces('u2'), snapshot.spaces);
+    cache.keepOnly('u1');
+    expect(Object.keys(localStorage).sort()).toEqual([
+      'last-space',
+      'snapshot:space-u1-s1',
+      'snapshot:spaces-u1',
+    ]);
+    expect(cache.readNow(key, isSpaceSnapshot)).toBe(snapshot);
+    expect(cache.readNow(snapshotKeys.space('u2', 's1'), isSpaceSnapshot)).toBeUndefined();
+    expect(cache.readNow(snapshotKeys.spaces('u2'), isSpaceList)).toBeUndefined();
+  });
 });
 
 describe('isSpaceSnapshot', () => {

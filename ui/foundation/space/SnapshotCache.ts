@@ -76,6 +76,27 @@ export class SnapshotCache {
     }
   }
 
+  /** Forgets every entry of anyone but `userId` (another person's session replaced theirs). */
+  keepOnly(userId: string): void {
+    const own = (key: string) =>
+      key === snapshotKeys.spaces(userId) || key.startsWith(snapshotKeys.space(userId, ''));
+    for (const key of [...this.memory.keys()]) if (!own(key)) this.memory.delete(key);
+    try {
+      const storage = this.storage;
+      if (!storage) return;
+      const keys: string[] = [];
+      for (let i = 0; i < storage.length; i++) {
+        const key = storage.key(i);
+        if (key?.startsWith(snapshotPrefix) && !own(key.slice(snapshotPrefix.length))) {
+          keys.push(key);
+        }
+      }
+      for (const key of keys) storage.removeItem(key);
+    } catch {
+      // Unreadable storage holds nothing this cache could read back either.
+    }
+  }
+
   /** Parses a stored entry; undefined when it is absent, unreadable or not JSON. */
   private readStored(key: string): unknown {
     try {

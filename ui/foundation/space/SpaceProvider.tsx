@@ -6,7 +6,7 @@ import { realtimeFeed } from '../realtime/pageFeed';
 import type { RealtimeFeed } from '../realtime/RealtimeFeed';
 import { useRealtimeTopic } from '../realtime/useRealtimeTopic';
 import { chatApi } from '../session/backend';
-import { useSession } from '../session/useSession';
+import { shownUserId, useSession } from '../session/useSession';
 import { loadSpace } from './loadSpace';
 import {
   isSpaceList,
@@ -46,7 +46,10 @@ export function SpaceProvider(props: {
   children: ReactNode;
 }) {
   const { spaceId, api = chatApi, cache = sharedSnapshotCache(), feed = realtimeFeed } = props;
-  const userId = useSession().session?.user.id ?? null;
+  const sessionState = useSession();
+  const userId = shownUserId(sessionState);
+  // The cached frame paints before the session is read; the service is asked once it is.
+  const confirmed = userId !== null && sessionState.session?.user.id === userId;
 
   const [state, setState] = useState<SpaceState>(() =>
     initialSpaceState(
@@ -122,6 +125,11 @@ export function SpaceProvider(props: {
           void cache.readLater(snapshotKeys.space(userId, other.id), isSpaceSnapshot);
       }
     }
+    if (!confirmed) {
+      return () => {
+        live = false;
+      };
+    }
     void refresh();
     const onVisibility = () => {
       if (document.visibilityState !== 'visible') return;
@@ -135,7 +143,7 @@ export function SpaceProvider(props: {
       if (timer.current !== null) clearTimeout(timer.current);
       timer.current = null;
     };
-  }, [cache, feed, refresh, spaceId, userId]);
+  }, [cache, confirmed, feed, refresh, spaceId, userId]);
 
   const activity = useCallback(
     (payload: unknown) => {
@@ -149,7 +157,7 @@ export function SpaceProvider(props: {
   );
 
   useRealtimeTopic(
-    state.role && !state.gone ? `space:${spaceId}` : null,
+    confirmed && state.role && !state.gone ? `space:${spaceId}` : null,
     {
       onReady: reloadSoon,
       onEvent: (event, payload) => {
@@ -161,7 +169,7 @@ export function SpaceProvider(props: {
   );
 
   useRealtimeTopic(
-    userId && !state.gone ? `user:${userId}` : null,
+    confirmed && !state.gone ? `user:${userId}` : null,
     {
       onReady: reloadSoon,
       onEvent: (event, payload) => {

@@ -2,7 +2,8 @@ import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react'
 import { Link, useLocation, useNavigate } from 'react-router';
 import type { ChatApi } from '../chat/ChatApi';
 import { errorMessage } from '../chat/errorMessage';
-import { auth, chatApi } from '../session/backend';
+import { signOut as signOutHere } from '../session/authClient';
+import { chatApi } from '../session/backend';
 import { useSession } from '../session/useSession';
 import { LastPlace } from '../shared/LastPlace';
 import { Spinner } from '../shared/Spinner';
@@ -28,7 +29,7 @@ export function SpacesScreen(props: {
   signOut?: () => Promise<unknown>;
 }) {
   const { api = chatApi, cache = sharedSnapshotCache() } = props;
-  const signOut = props.signOut ?? (() => auth.signOut());
+  const signOut = props.signOut ?? (() => signOutHere());
   const userId = useSession().session?.user.id ?? null;
   const navigate = useNavigate();
   const choose = wantsChoice(useLocation().search);

@@ -186,6 +186,60 @@ TEST_P(MessageStoreTest, AnswersASendWithTheMessageAsStored) {
   EXPECT_EQ(store->message(root_id)["message_attachment"].size(), 0u);
 }
 
+// A send's readers are kept per channel until the access version moves: after each change of
+// who may read, from any connection, they must be what a fresh query yields.
+TEST_P(MessageStoreTest, KeptReadersFollowEveryChangeOfAccess) {
+  const std::string cara = "00000000-0000-4000-8000-000000000003";
+  db::UserRecord u;
+  u.id = cara;
+  u.email = "cara@example.com";
+  u.created_at = u.updated_at = format_iso(kStart);
+  db->insert_user(u);
+  auto raw_owner = db::open_database(path);
+  auto& raw = *raw_owner;
+  auto change = [&](const std::string& sql) { raw.prepare(sql).bind_all({kSpace, cara}).run(); };
+  struct Step {
+    std::string what, sql;
+    std::vector<std::string> readers;
+    bool whole_space;
+  };
+  const std::vector<Step> steps = {
+      {"as it is", "", {kAnn, kBen}, true},
+      {"a guest joins the space",
+       "INSERT INTO space_member (space_id, user_id, role, joined_at) "
+       "VALUES (?1, ?2, 'guest', '2030-01-01T09:00:00.000Z')",
+       {kAnn, kBen},
+       false},
+      {"the guest becomes a member",
+       "UPDATE space_member SET role = 'member' WHERE space_id = ?1 AND user_id = ?2",
+       {kAnn, kBen, cara},
+       true},
+      {"the channel becomes private",
+       "UPDATE channel SET kind = 'private' WHERE space_id = ?1 AND ?2 <> ''",
+       {},
+       false},
+      {"the member joins it",
+       "INSERT INTO channel_member (channel_id, user_id, joined_at) SELECT id, ?2, "
+       "'2030-01-01T09:00:00.000Z' FROM channel WHERE space_id = ?1",
+       {cara},
+       false},
+      {"the member leaves the space",
+       "DELETE FROM space_member WHERE space_id = ?1 AND user_id = ?2",
+       {},
+       false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (!step.sql.empty()) change(step.sql);
+    for (int again = 0; again < 2; ++again) {
+      auto kept = store->readers(kChannel, kSpace);
+      EXPECT_EQ(kept->ids, step.readers);
+      EXPECT_EQ(kept->ids, store->readers(kChannel));
+      EXPECT_EQ(kept->whole_space, step.whole_space);
+    }
+  }
+}
+
 // Sends from many threads at once share transactions: each is still stored once or not at all,
 // a refused one (a mention of an outsider, a reply to a missing thread) leaves nothing behind, and
 // a repeated clientId answers with the one stored message.

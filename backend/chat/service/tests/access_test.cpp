@@ -173,7 +173,7 @@ TEST_P(EveryStore, EveryQueryAgreesWithTheRulesInEveryStanding) {
     EXPECT_EQ(store_->search_messages(search, user).size(), reads ? 1u : 0u) << "search";
 
     EXPECT_EQ(contains(messages.readers(channel), user), reads) << "activity events";
-    EXPECT_EQ(contains(messages.readers(channel, "s").ids, user), reads)
+    EXPECT_EQ(contains(messages.readers(channel, "s")->ids, user), reads)
         << "activity events of a send";
     bool notified = std::any_of(c.sent.notified.begin(), c.sent.notified.end(),
                                 [&](const auto& n) { return n.user_id == user; });
