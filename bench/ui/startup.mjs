@@ -103,13 +103,15 @@ function analyse(frames) {
 }
 
 const testApp = process.env.BANTERLY_TEST_APP ?? path.join(repoRoot, 'build-test/bin/banterly-desktop');
-// What the page marks on its way (ui/foundation/boot/startupMarks.ts), in order.
+// What the page marks on its way (ui/foundation/boot/startupMarks.ts). A start with the last
+// user's cached frame renders it before it reads the session; builds before that read first.
 const steps = [
   ['navigation start', (t) => t.navigation],
   ['entry script run', (t) => t.marks.script],
-  ['session read', (t) => t.marks.session],
   ['routes loaded', (t) => t.marks.routes],
+  ['frame rendered', (t) => t.marks.frame],
   ['sidebar rendered', (t) => t.marks.sidebar],
+  ['session read', (t) => t.marks.session],
   ['timeline rendered', (t) => t.marks.timeline],
 ];
 

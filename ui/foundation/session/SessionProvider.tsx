@@ -1,3 +1,4 @@
+import { isDesktop } from '@hearthkit/core';
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { paintedAfter } from '../boot/afterPaint';
@@ -12,8 +13,12 @@ export type SessionAuth = Pick<SupabaseClient['auth'], 'getSession' | 'onAuthSta
 /** How long the session read waits for the cached frame's paint at most. */
 const framePaintWaitMs = 1000;
 
-/** The last user, when the cache holds a frame of theirs for this start to paint. */
+/**
+ * The last user, when the cache holds a frame of theirs for this start to paint; no one outside
+ * the desktop shell, where the session is kept in memory and a new page always starts signed out.
+ */
 function lastUserToPaint(): string | null {
+  if (!isDesktop()) return null;
   return cachedStartUser(LastUser.get(), window.location.hash, sharedSnapshotCache());
 }
 
