@@ -962,10 +962,26 @@ SearchSql search_sql(Dialect dialect, std::string_view query) {
 
 }  // namespace
 
+void SqlStore::index_waiting_messages() {
+  // Messages that wait for the search index (see the schema's `message_fts_queue`) are indexed
+  // before a search reads it, so a search finds every message stored before it began.
+  if (pool_.dialect() != Dialect::Sqlite) return;
+  {
+    auto db = pool_.reader();
+    auto s = db->prepare("SELECT EXISTS (SELECT 1 FROM message_fts_queue)");
+    if (!s.step() || s.integer(0) == 0) return;
+  }
+  auto db = pool_.writer();
+  Transaction tx(*db);
+  index_queued_messages(*db);
+  tx.commit();
+}
+
 json SqlStore::search_messages(const SearchArgs& a, const std::string& user_id) {
   json out = json::array();
   auto sql = search_sql(pool_.dialect(), a.query);
   if (sql.match.empty()) return out;
+  index_waiting_messages();
   auto db = pool_.reader();
   auto s = db->prepare(sql.hits);
   s.bind_all({user_id, a.space_id, sql.match, opt(a.conversation_id), opt(a.sender_id),

@@ -28,7 +28,11 @@ function Where() {
   return <p data-testid="where">{location.pathname}</p>;
 }
 
-function renderShell(overrides: Partial<SpaceContextValue> = {}, role: Role = 'member') {
+function renderShell(
+  overrides: Partial<SpaceContextValue> = {},
+  role: Role = 'member',
+  authOverrides: Partial<AuthState> = {},
+) {
   const value = fakeSpaceContext({
     space: space('s1', 'Compilers'),
     mySpaces: [space('s1', 'Compilers'), space('s2', 'Kernels')],
@@ -44,6 +48,7 @@ function renderShell(overrides: Partial<SpaceContextValue> = {}, role: Role = 'm
     isAnonymous: false,
     loading: false,
     refresh: async () => null,
+    ...authOverrides,
   };
   const router = createMemoryRouter(
     [
@@ -69,6 +74,18 @@ function renderShell(overrides: Partial<SpaceContextValue> = {}, role: Role = 'm
 afterEach(() => vi.useRealTimers());
 
 describe('SpaceShell', () => {
+  it("paints the last user's cached frame before the session is read, without the screen inside", () => {
+    const ada = { id: 'u1', full_name: 'Ada Lovelace', email: 'ada@example.com', avatar_url: null };
+    renderShell({ members: [{ user: ada, role: 'owner' }] }, 'owner', {
+      session: null,
+      loading: true,
+      cachedUserId: 'u1',
+    });
+    expect(screen.getByRole('complementary')).toHaveTextContent('Ada Lovelace');
+    expect(screen.getByRole('complementary')).toHaveTextContent('ada@example.com');
+    expect(screen.queryByTestId('where')).not.toBeInTheDocument();
+  });
+
   it('gives the bell "99+" above 99 while its label keeps the full count', () => {
     renderShell({ unreadNotifications: 100 });
     const bell = screen.getByRole('link', { name: 'Notifications, 100 unread' });

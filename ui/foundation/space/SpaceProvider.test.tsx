@@ -118,6 +118,36 @@ describe('SpaceProvider', () => {
     expect(written?.channels.map((c) => c.id)).toEqual(['fresh']);
   });
 
+  it("paints the last user's cache before the session is read and asks the service only after", async () => {
+    const cache = new SnapshotCache(null);
+    cache.write(snapshotKeys.space('me', 's1'), {
+      spaces: [{ ...space, role: 'member' }],
+      hubs: [],
+      channels: [channel('old')],
+      members: [],
+      unreadNotifications: 1,
+    } satisfies SpaceSnapshot);
+    const { api, loads } = fakeApi(() => [channel('fresh')]);
+    const backend = new FakeBackend();
+    const feed = new RealtimeFeed(backend);
+    const tree = (value: { session: Session | null; loading: boolean; cachedUserId?: string }) => (
+      <SessionContext.Provider value={value}>
+        <SpaceProvider spaceId="s1" api={api} cache={cache} feed={feed}>
+          <Probe />
+        </SpaceProvider>
+      </SessionContext.Provider>
+    );
+    const view = render(tree({ session: null, loading: true, cachedUserId: 'me' }));
+    await flush();
+    expect(probe()).toMatchObject({ channels: ['old:0:0'], bell: 1 });
+    expect(loads.count).toBe(0);
+    expect(backend.created).toEqual([]);
+    view.rerender(tree({ session: { user: { id: 'me' } } as unknown as Session, loading: false }));
+    await flush();
+    expect(loads.count).toBe(1);
+    expect(probe()).toMatchObject({ channels: ['fresh:0:0'], bell: 0 });
+  });
+
   it('loads without a cache and keeps stale data with the error on a failed reload', async () => {
     let answer: Channel[] | Error = [channel('general')];
     const { api } = fakeApi(() => answer);

@@ -117,6 +117,9 @@ class SqlStore final : public Store {
   }
 
  private:
+  /// Indexes for search the messages that wait for it (SQLite).
+  void index_waiting_messages();
+
   Pool pool_;
   /// Only on SQLite, where every commit is seen: this process's through the pool's writer, other
   /// processes' through each reader's data version. PostgreSQL's relay does not see every commit.
