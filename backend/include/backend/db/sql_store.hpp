@@ -61,6 +61,9 @@ class SqlStore final : public Store {
 
   hearthkit::Result<MessageRows> read_message_rows(const rest::TableQuery& query,
                                                    const std::string& user_id) override;
+  std::optional<MessageRows> kept_message_rows(const rest::TableQuery& query,
+                                               const std::string& user_id,
+                                               const std::string& session_id) override;
   nlohmann::json search_messages(const SearchArgs& args, const std::string& user_id) override;
 
   void insert_stored_file(const StoredFile& file) override;
