@@ -127,8 +127,13 @@ void HttpSession::on_read(beast::error_code ec, std::size_t) {
                              "unexpected_failure", "Something went wrong on the server."),
         false);
   }
-  // The answer is worked out on a request worker (SQL), never on this I/O thread, or handed on
-  // from there to slower work (password hashing); the parser is not touched here until the
+  // A kept answer, checked in a few µs without waiting (see SharedState::answer_at_once), goes
+  // out from here: the hand-off to a worker and back would cost more than the answer.
+  if (auto kept = state_->answer_at_once(parser_->get(), remote_)) {
+    return send(std::move(*kept), parser_->get().keep_alive());
+  }
+  // Any other answer is worked out on a request worker (SQL), never on this I/O thread, or handed
+  // on from there to slower work (password hashing); the parser is not touched here until the
   // answer comes back.
   state_->run_request([self = shared_from_this()] {
     auto answered = std::make_shared<std::atomic<bool>>(false);

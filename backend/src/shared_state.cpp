@@ -173,6 +173,19 @@ http::Response server_failure(http::ErrorStyle style, const std::exception& e) {
                               "Something went wrong on the server.");
 }
 
+/// Every answer's common headers.
+http::Response finished(const std::string& origin, bool cors, http::Response res) {
+  if (cors) {
+    res.set(bhttp::field::access_control_allow_origin, origin);
+    res.set(bhttp::field::access_control_expose_headers,
+            "content-range, content-disposition, x-supabase-api-version");
+  }
+  res.set(bhttp::field::vary, "Origin");
+  res.set(bhttp::field::server, "banterly-backend");
+  res.prepare_payload();
+  return res;
+}
+
 }  // namespace
 
 void SharedState::handle(const http::Request& req, const std::string& remote,
@@ -182,15 +195,7 @@ void SharedState::handle(const http::Request& req, const std::string& remote,
   auto origin = std::string(req[bhttp::field::origin]);
   bool cors = !origin.empty() && origin_allowed(origin);
   auto finish = [origin, cors](http::Response res) {
-    if (cors) {
-      res.set(bhttp::field::access_control_allow_origin, origin);
-      res.set(bhttp::field::access_control_expose_headers,
-              "content-range, content-disposition, x-supabase-api-version");
-    }
-    res.set(bhttp::field::vary, "Origin");
-    res.set(bhttp::field::server, "banterly-backend");
-    res.prepare_payload();
-    return res;
+    return finished(origin, cors, std::move(res));
   };
   bool deferred = false;
   if (!split_target(req.target(), path, query)) {
@@ -229,6 +234,48 @@ void SharedState::handle(const http::Request& req, const std::string& remote,
     }
   }
   if (!deferred) respond(finish(std::move(res)));
+}
+
+std::optional<http::Response> SharedState::answer_at_once(const http::Request& req,
+                                                          const std::string& remote) {
+  if (req.method() != bhttp::verb::get) return std::nullopt;
+  try {
+    std::string path, query;
+    if (!split_target(req.target(), path, query)) return std::nullopt;
+    auto match = router_.find(req.method(), path);
+    if (!match.route || !match.route->quick) return std::nullopt;
+    const auto& route = *match.route;
+    auto params = parse_query(query);
+    if (!params) return std::nullopt;
+    http::RequestContext ctx{req,          path,  std::move(*params), std::move(match.params),
+                             std::nullopt, remote};
+    // Anything short of a valid key and a kept, unexpired token goes the usual way, which
+    // answers it (and keeps the token).
+    if (route.access != http::Access::Open &&
+        !constant_time_equal(ctx.header("apikey"), config_.publishable_key)) {
+      return std::nullopt;
+    }
+    if (route.access == http::Access::User) {
+      auto header = ctx.header("authorization");
+      constexpr std::string_view kBearer = "Bearer ";
+      if (header.size() <= kBearer.size() ||
+          ascii_lower(header.substr(0, kBearer.size())) != "bearer ") {
+        return std::nullopt;
+      }
+      auto token = header.substr(kBearer.size());
+      if (token == config_.publishable_key) return std::nullopt;
+      auto user = tokens_.kept_user(token);
+      if (!user) return std::nullopt;
+      ctx.user = std::move(*user);
+    }
+    auto res = route.quick(ctx);
+    if (!res) return std::nullopt;
+    auto origin = std::string(req[bhttp::field::origin]);
+    return finished(origin, !origin.empty() && origin_allowed(origin), std::move(*res));
+  } catch (const std::exception&) {
+    // Whatever went wrong is met again, and answered, on the usual way.
+    return std::nullopt;
+  }
 }
 
 http::Response SharedState::handle(const http::Request& req, const std::string& remote) {

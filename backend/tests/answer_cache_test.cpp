@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "backend/auth/token_service.hpp"
 #include "backend/db/sql_store.hpp"
@@ -296,42 +297,119 @@ TEST_P(PageCache, ReadersWithDifferentRightsNeverShareAPage) {
   }
 }
 
-// Through the whole request: an ended session is refused before any page is looked at.
-TEST(PageCacheRequests, ASignedOutReaderIsRefusedThoughThePageIsKept) {
-  TempDir dir("page-cache-http");
-  Config config;
-  config.data_dir = dir.path();
-  SqlStore store(dir.file("t.db"));
-  auth::TokenService tokens(store, std::string(48, 's'), config);
-  store.insert_user({"ann", "ann@x.test", {}, {}, {}, "email", json::object(), "t", {}, "t", "t"});
-  store.insert_space({"s", "S", "forest", std::nullopt, "ann", "t"});
-  store.insert_space_member("s", "ann", "owner");
-  store.insert_channel({"general", "s", std::nullopt, "public", "general", {}, {}, "ann", "t"});
-  store.insert_message({"m1", "general", "ann", "hi", {}, {}, {}, "2026-01-01T10:00:00.000Z"});
-  auto state = std::make_shared<SharedState>(config, store, tokens);
-  rest::RestService rest(store);
-  rest.register_routes(state->router());
-  auto signed_in = tokens.sign_in(*store.find_user("ann"), "password");
-  auto read = [&] {
+// Through the whole request, the usual way (a worker) and at once (the connection's thread).
+class PageCacheRequests : public testing::Test {
+ protected:
+  void SetUp() override {
+    config_.data_dir = dir_.path();
+    store_.insert_user(
+        {"ann", "ann@x.test", {}, {}, {}, "email", json::object(), "t", {}, "t", "t"});
+    store_.insert_space({"s", "S", "forest", std::nullopt, "ann", "t"});
+    store_.insert_space_member("s", "ann", "owner");
+    store_.insert_user(
+        {"ben", "ben@x.test", {}, {}, {}, "email", json::object(), "t", {}, "t", "t"});
+    store_.insert_space_member("s", "ben", "member");
+    store_.insert_hub({"lobby", "s", "Lobby", "public", std::nullopt, "ann", "t"});
+    store_.insert_channel(
+        {"general", "s", std::string("lobby"), "public", "general", {}, {}, "ann", "t"});
+    store_.insert_message({"m1", "general", "ann", "hi", {}, {}, {}, "2026-01-01T10:00:00.000Z"});
+    rest_.register_routes(state_->router());
+    token_ = tokens_.sign_in(*store_.find_user("ann"), "password")["access_token"];
+    ben_token_ = tokens_.sign_in(*store_.find_user("ben"), "password")["access_token"];
+  }
+
+  http::Request request(const std::string& origin = "") const { return request_as(token_, origin); }
+
+  http::Request request_as(const std::string& token, const std::string& origin = "") const {
     http::Request req{http::bhttp::verb::get,
                       "/rest/v1/message?select=id,body&channel_id=eq.general&order=created_at.desc",
                       11};
-    req.set("apikey", config.publishable_key);
-    req.set(http::bhttp::field::authorization,
-            "Bearer " + signed_in["access_token"].get<std::string>());
-    return state->handle(req, "127.0.0.1");
-  };
-  for (int i = 0; i < 4 && store.answer_cache()->stats().hits == 0; ++i) {
-    auto res = read();
-    ASSERT_EQ(res.result_int(), 200);
-    EXPECT_EQ(res.body(), R"([{"body":"hi","id":"m1"}])");
+    req.set("apikey", config_.publishable_key);
+    req.set(http::bhttp::field::authorization, "Bearer " + token);
+    if (!origin.empty()) req.set(http::bhttp::field::origin, origin);
+    return req;
   }
-  ASSERT_EQ(store.answer_cache()->stats().hits, 1u);
-  store.end_sessions("ann", "", SignOutScope::Global);
-  auto refused = read();
+
+  std::uint64_t hits() const { return store_.answer_cache()->stats().hits; }
+
+  // Reads the usual way until the page is kept.
+  void keep_page(const std::string& token = "") {
+    auto before = hits();
+    for (int i = 0; i < 4 && hits() == before; ++i) {
+      auto res = state_->handle(request_as(token.empty() ? token_ : token), "127.0.0.1");
+      ASSERT_EQ(res.result_int(), 200);
+      EXPECT_EQ(res.body(), R"([{"body":"hi","id":"m1"}])");
+    }
+    ASSERT_GT(hits(), before);
+  }
+
+  static std::string whole(const http::Response& res) {
+    std::ostringstream out;
+    out << res;
+    return out.str();
+  }
+
+  TempDir dir_{"page-cache-http"};
+  Config config_;
+  SqlStore store_{dir_.file("t.db")};
+  auth::TokenService tokens_{store_, std::string(48, 's'), config_};
+  std::shared_ptr<SharedState> state_ = std::make_shared<SharedState>(config_, store_, tokens_);
+  rest::RestService rest_{store_};
+  std::string token_, ben_token_;
+};
+
+TEST_F(PageCacheRequests, AKeptPageIsAnsweredAtOnceExactlyAsTheUsualWay) {
+  // Not kept yet: the usual way answers (and keeps the token and then the page).
+  EXPECT_FALSE(state_->answer_at_once(request(), "127.0.0.1"));
+  keep_page();
+  for (const std::string origin : {"", "http://127.0.0.1:5173"}) {
+    SCOPED_TRACE(origin);
+    auto at_once = state_->answer_at_once(request(origin), "127.0.0.1");
+    ASSERT_TRUE(at_once);
+    EXPECT_EQ(whole(*at_once), whole(state_->handle(request(origin), "127.0.0.1")));
+  }
+  // Anything but a plain read with a valid key and a kept token goes the usual way.
+  auto wrong_key = request();
+  wrong_key.set("apikey", "nope");
+  EXPECT_FALSE(state_->answer_at_once(wrong_key, "127.0.0.1"));
+  auto other_token = request();
+  other_token.set(http::bhttp::field::authorization, "Bearer " + token_ + "x");
+  EXPECT_FALSE(state_->answer_at_once(other_token, "127.0.0.1"));
+  auto post = request();
+  post.method(http::bhttp::verb::post);
+  EXPECT_FALSE(state_->answer_at_once(post, "127.0.0.1"));
+}
+
+TEST_F(PageCacheRequests, AReaderWhoLostTheRightIsNeverAnsweredAtOnce) {
+  keep_page();
+  ASSERT_TRUE(state_->answer_at_once(request(), "127.0.0.1"));
+  store_.write([](Database& db) {
+    db.prepare("UPDATE space_member SET role = 'guest' WHERE user_id = 'ann'").run();
+  });
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(state_->answer_at_once(request(), "127.0.0.1"));
+  // Kept again for Ben, who may read it: still never for Ann.
+  keep_page(ben_token_);
+  ASSERT_TRUE(state_->answer_at_once(request_as(ben_token_), "127.0.0.1"));
+  EXPECT_FALSE(state_->answer_at_once(request(), "127.0.0.1"));
+  auto res = state_->handle(request(), "127.0.0.1");
+  EXPECT_EQ(res.result_int(), 200);
+  EXPECT_EQ(res.body(), "[]");
+}
+
+TEST_F(PageCacheRequests, ASignedOutReaderIsRefusedThoughThePageIsKept) {
+  keep_page();
+  ASSERT_TRUE(state_->answer_at_once(request(), "127.0.0.1"));
+  auto kept_hits = hits();
+  store_.end_sessions("ann", "", SignOutScope::Global);  // Ann only
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(state_->answer_at_once(request(), "127.0.0.1"));
+  keep_page(ben_token_);
+  kept_hits = hits();
+  ASSERT_TRUE(state_->answer_at_once(request_as(ben_token_), "127.0.0.1"));
+  EXPECT_FALSE(state_->answer_at_once(request(), "127.0.0.1"));
+  auto refused = state_->handle(request(), "127.0.0.1");
   EXPECT_EQ(refused.result_int(), 403);  // the session has ended
   EXPECT_EQ(refused.body().find("m1"), std::string::npos);
-  EXPECT_EQ(store.answer_cache()->stats().hits, 1u);
+  EXPECT_EQ(hits(), kept_hits + 1);  // Ben's
 }
 
 }  // namespace

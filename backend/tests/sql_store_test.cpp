@@ -381,6 +381,80 @@ TEST_P(StoreTest, SearchFindsHighlightsAndFiltersAlike) {
   EXPECT_TRUE(store.search_messages(args, "u2").empty());
 }
 
+// A database stored before new messages waited for the search index: what it indexed stays
+// found, and after the upgrade new, edited and deleted messages are found as they now read.
+TEST_P(StoreTest, SearchKeepsWorkingOnADatabaseStoredBeforeItsQueue) {
+  if (GetParam() != Dialect::Sqlite) GTEST_SKIP() << "PostgreSQL indexes each message at once";
+  auto ids = [&](SqlStore& store, const std::string& query) {
+    SearchArgs args;
+    args.space_id = "s1";
+    args.query = query;
+    std::vector<std::string> out;
+    for (const auto& row : store.search_messages(args, "u1")) out.push_back(row["id"]);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  auto message = [](const std::string& id, const std::string& body, const std::string& at) {
+    return MessageRecord{id, "c1", "u1", body, std::nullopt, std::nullopt, std::nullopt, at};
+  };
+  {
+    SqlStore store(target());
+    store.insert_user(user("u1", "a@example.com"));
+    store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
+    store.insert_space_member("s1", "u1", "owner");
+    store.insert_channel(
+        {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
+    store.insert_message(message("m1", "The budget for spring", "2026-01-01T10:00:00.000Z"));
+    EXPECT_EQ(ids(store, "budget"), (V{"m1"}));
+  }
+  {
+    // Back to the schema of step 6: every message indexed by its own insert.
+    auto raw = open_database(target());
+    raw->exec(R"sql(
+      DROP TRIGGER message_fts_insert;
+      DROP TRIGGER message_fts_delete;
+      DROP TRIGGER message_fts_update;
+      DROP TABLE message_fts_queue;
+      CREATE TRIGGER message_fts_insert AFTER INSERT ON message BEGIN
+        INSERT INTO message_fts(rowid, body) VALUES (new.rowid, new.body);
+      END;
+      CREATE TRIGGER message_fts_delete AFTER DELETE ON message BEGIN
+        INSERT INTO message_fts(message_fts, rowid, body) VALUES ('delete', old.rowid, old.body);
+      END;
+      CREATE TRIGGER message_fts_update AFTER UPDATE OF body ON message BEGIN
+        INSERT INTO message_fts(message_fts, rowid, body) VALUES ('delete', old.rowid, old.body);
+        INSERT INTO message_fts(rowid, body) VALUES (new.rowid, new.body);
+      END;
+      PRAGMA user_version = 6;)sql");
+    raw->prepare(
+           "INSERT INTO message (id, channel_id, user_id, body, created_at) "
+           "VALUES ('m2', 'c1', 'u1', 'Budget review on Monday', '2026-01-01T11:00:00.000Z')")
+        .run();
+  }
+  SqlStore store(target());
+  EXPECT_EQ(ids(store, "budget"), (V{"m2", "m1"}));
+  store.insert_message(message("m3", "Spring party budget", "2026-01-01T12:00:00.000Z"));
+  store.insert_message(message("m4", "Lunch at noon", "2026-01-01T13:00:00.000Z"));
+  {
+    auto raw = open_database(target());
+    // An indexed message and one still waiting are edited; another waiting one is deleted.
+    raw->exec(
+        "UPDATE message SET body = 'Review moved to Tuesday' WHERE id = 'm2'; "
+        "UPDATE message SET body = 'Spring party menu' WHERE id = 'm3'; "
+        "DELETE FROM message WHERE id = 'm4'");
+  }
+  EXPECT_EQ(ids(store, "budget"), (V{"m1"}));
+  EXPECT_EQ(ids(store, "tuesday"), (V{"m2"}));
+  EXPECT_EQ(ids(store, "spring"), (V{"m3", "m1"}));
+  EXPECT_EQ(ids(store, "lunch"), (V{}));
+  // The index agrees with the messages, and nothing waits after a search.
+  auto raw = open_database(target());
+  EXPECT_NO_THROW(raw->exec("INSERT INTO message_fts(message_fts) VALUES ('integrity-check')"));
+  auto waiting = raw->prepare("SELECT count(*) FROM message_fts_queue");
+  ASSERT_TRUE(waiting.step());
+  EXPECT_EQ(waiting.integer(0), 0);
+}
+
 TEST_P(StoreTest, ATableReadFiltersOrdersAndEmbeds) {
   SqlStore store(target());
   store.insert_user(user("u1", "a@example.com"));

@@ -6,7 +6,11 @@
 // backend needs).
 //
 //   build/bin/bench-backend-throughput [--seconds 5] [--backend PATH] [--threads N]
-//                                      [--clients 1,8,32] [--what send,read]
+//                                      [--clients 1,8,32] [--what send,read] [--sending N]
+//
+// `--sending N`: during the read runs one more client sends N messages a second to #general, and
+// every read must hold the newest message acknowledged before it began (kept pages must never
+// be served once a send has committed); "STALE" in the check column counts those that did not.
 //
 // The cpu columns are the CPU time per answered request of the backend and of this load
 // generator (both on the same cores): robust against other load on the machine, and together
@@ -15,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "harness.hpp"
@@ -31,6 +36,7 @@ struct Phase {
   double seconds = 0;
   Percentiles latency;
   std::string check;
+  std::int64_t stale = 0;  ///< reads without the newest message acknowledged before them
   double backend_cpu = 0, client_cpu = 0;  ///< seconds used during the phase
 };
 
@@ -116,7 +122,9 @@ int main(int argc, char** argv) {
   }
   const auto client_counts = parse_list(text_option(argc, argv, "clients", "1,8,32"));
   const auto what = text_option(argc, argv, "what", "send,read");
+  const long sending = option(argc, argv, "sending", 0);
   std::vector<Phase> phases;
+  std::string live_line;
   try {
     Backend backend(binary, extra);
     const auto port = backend.port();
@@ -137,19 +145,61 @@ int main(int argc, char** argv) {
             return res.result() == bhttp::status::ok && res.body().find(id) != std::string::npos;
           }));
     }
+    // The newest message the sender had acknowledged, by its clientId (empty: none yet).
+    std::mutex acked_mutex;
+    std::string last_acked;
+    std::int64_t live_acked = 0;
+    std::atomic<bool> sender_done{false};
+    std::thread sender;
+    if (sending > 0 && what.find("read") != std::string::npos) {
+      sender = std::thread([&] {
+        HttpClient c(port);
+        const auto interval = std::chrono::duration<double>(1.0 / static_cast<double>(sending));
+        auto next = Clock::now();
+        for (std::int64_t n = 0; !sender_done; ++n) {
+          auto id = "bench-live-" + std::to_string(n);
+          try {
+            auto res = c.request(bhttp::verb::post, send_target, tokens[0],
+                                 json{{"body", "Live message " + id}, {"clientId", id}}.dump());
+            if (res.result() == bhttp::status::ok && res.body().find(id) != std::string::npos) {
+              std::lock_guard lock(acked_mutex);
+              last_acked = id;
+              ++live_acked;
+            }
+          } catch (const std::exception&) {
+          }
+          next += std::chrono::duration_cast<Clock::duration>(interval);
+          std::this_thread::sleep_until(next);
+        }
+      });
+    }
     for (int clients : client_counts) {
       if (what.find("read") == std::string::npos) break;
+      std::atomic<std::int64_t> stale{0};
       phases.push_back(
           run_phase("read", clients, seconds, backend, [&](HttpClient& c, int t, std::int64_t) {
+            std::string expected;
+            {
+              std::lock_guard lock(acked_mutex);
+              expected = last_acked;
+            }
             auto res = c.request(bhttp::verb::get, kReadTarget, tokens[t % tokens.size()]);
+            bool fresh =
+                expected.empty() || res.body().find("\"" + expected + "\"") != std::string::npos;
+            if (!fresh) ++stale;
             return res.result() == bhttp::status::ok &&
-                   count_object_items(res.body()) == std::size_t{50};
+                   count_object_items(res.body()) == std::size_t{50} && fresh;
           }));
+      phases.back().stale = stale;
     }
+    sender_done = true;
+    if (sender.joinable()) sender.join();
     backend.stop();
     for (auto& p : phases) {
       if (p.what != "send") {
         p.check = p.errors == 0 ? "50 rows each" : "WRONG ANSWERS";
+        if (p.stale) p.check += ", STALE " + std::to_string(p.stale);
+        if (sending > 0) p.check += " (with sends)";
         continue;
       }
       auto stored = count_rows(backend.data_dir(),
@@ -158,6 +208,13 @@ int main(int argc, char** argv) {
       p.check = stored == p.ok ? "stored == acked (" + std::to_string(stored) + ")"
                                : "MISMATCH: stored " + std::to_string(stored) + ", acked " +
                                      std::to_string(p.ok);
+    }
+    if (sending > 0 && what.find("read") != std::string::npos) {
+      auto stored = count_rows(backend.data_dir(),
+                               "SELECT count(*) FROM message WHERE client_id LIKE "
+                               "'bench-live-%'");
+      live_line = "sends during the reads: " + std::to_string(live_acked) + " acknowledged, " +
+                  std::to_string(stored) + " stored\n";
     }
   } catch (const std::exception& e) {
     std::cerr << "bench-backend-throughput: " << e.what() << '\n';
@@ -174,5 +231,6 @@ int main(int argc, char** argv) {
                 p.latency.max, static_cast<long long>(p.errors), p.backend_cpu * 1e6 / answered,
                 p.client_cpu * 1e6 / answered, p.check.c_str());
   }
+  std::fputs(live_line.c_str(), stdout);
   return 0;
 }

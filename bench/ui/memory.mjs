@@ -52,10 +52,14 @@ const idleMs = 10000;
 // garbage of the scrolling and return freed pages, so what is left is what the page keeps.
 const settleMs = Number(option('--settle', '5')) * 1000;
 requireBuilt(releaseApp, 'scripts/build release');
-const bareWebKit = path.join(path.dirname(releaseApp), 'bench-bare-webkit');
+// The bare window is built beside the release binary on request, and by every test build.
+const bareWebKit = [
+  path.join(path.dirname(releaseApp), 'bench-bare-webkit'),
+  path.join(repoRoot, 'build-test/bin/bench-bare-webkit'),
+].find((file) => existsSync(file));
 const floors = !process.argv.includes('--no-floors');
-if (floors && !existsSync(bareWebKit)) {
-  console.error(`${bareWebKit} is missing: cmake --build build --target bench-bare-webkit (or --no-floors)`);
+if (floors && !bareWebKit) {
+  console.error('bench-bare-webkit is missing: scripts/build test, or cmake --build build --target bench-bare-webkit (or --no-floors)');
   process.exit(2);
 }
 const tinyPage = pathToFileURL(path.join(repoRoot, 'bench/ui/pages/tiny.html')).href;

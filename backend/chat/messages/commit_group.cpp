@@ -82,8 +82,10 @@ void CommitGroup::commit(const std::vector<Job*>& jobs) {
       } catch (...) {
         job->error = std::current_exception();
       }
-      if (keep) tx.commit();
-      return;  // otherwise the transaction rolls back
+      if (!keep) return;  // the transaction rolls back
+      if (before_commit_) before_commit_(conn);
+      tx.commit();
+      return;
     }
     for (auto* job : jobs) {
       run_command(conn, "SAVEPOINT one_write");
@@ -97,6 +99,7 @@ void CommitGroup::commit(const std::vector<Job*>& jobs) {
       if (!keep) run_command(conn, "ROLLBACK TO one_write");
       run_command(conn, "RELEASE one_write");
     }
+    if (before_commit_) before_commit_(conn);
     tx.commit();
   } catch (...) {
     // Nothing of this transaction is stored: every write in it reports the failure.

@@ -20,8 +20,12 @@ class CommitGroup {
  public:
   /// What a write does on the connection; false undoes it (its savepoint is rolled back).
   using Write = std::function<bool(db::Database&)>;
+  /// Runs on the connection after the writes of a transaction, just before it commits; what it
+  /// throws fails every write of the transaction.
+  using BeforeCommit = std::function<void(db::Database&)>;
 
-  explicit CommitGroup(db::Pool& pool) : pool_(pool) {}
+  explicit CommitGroup(db::Pool& pool, BeforeCommit before_commit = {})
+      : pool_(pool), before_commit_(std::move(before_commit)) {}
 
   /// Runs `write` and returns once it is committed (or undone). Rethrows what `write` threw, or
   /// what failed the commit of its transaction (then nothing of it was stored).
@@ -44,6 +48,7 @@ class CommitGroup {
   static void await(Job& job);
 
   db::Pool& pool_;
+  BeforeCommit before_commit_;
   std::mutex mutex_;
   std::vector<Job*> waiting_;
   bool leading_ = false;

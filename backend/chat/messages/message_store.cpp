@@ -103,7 +103,15 @@ ScheduledRecord scheduled_row(const Statement& s) {
 
 }  // namespace
 
-MessageStore::MessageStore(db::Pool& pool) : pool_(pool) {}
+MessageStore::MessageStore(db::Pool& pool)
+    : pool_(pool), sends_(pool, [this](db::Database& conn) {
+        // New messages wait for the search index in a queue; every so many sends one commit
+        // indexes them all (a search indexes what waits first).
+        if (queued_ >= kIndexEvery) {
+          db::index_queued_messages(conn);
+          queued_ = 0;
+        }
+      }) {}
 
 std::optional<ChannelFacts> MessageStore::channel(const std::string& channel_id,
                                                   const std::string& user_id) {
@@ -315,6 +323,7 @@ rules::Checked<SendOutcome> MessageStore::send_locked(db::Database& conn, const 
     return repeat(*find_existing());
   }
   out.created = true;
+  ++queued_;
 
   for (const auto& a : m.attachment_ids) {
     conn.prepare(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -190,8 +191,11 @@ class MessageStore {
   };
   std::mutex readers_mutex_;
   std::unordered_map<std::string, KeptReaders> readers_;
+  /// Messages stored since the search queue was last indexed here (counted on the writer).
+  static constexpr int kIndexEvery = 128;
+  std::atomic<int> queued_{0};
   /// Sends from many request workers are committed together (see CommitGroup).
-  CommitGroup sends_{pool_};
+  CommitGroup sends_;
 };
 
 }  // namespace banterly::chat::messages

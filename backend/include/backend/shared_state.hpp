@@ -81,6 +81,10 @@ class SharedState final : public realtime::Publisher {
   void handle(const http::Request& request, const std::string& remote, http::Respond respond);
   /// As above, waiting for the answer (for callers that have nothing else to do meanwhile).
   http::Response handle(const http::Request& request, const std::string& remote);
+  /// The answer of a route's QuickHandler, given on the calling (I/O) thread: only for a valid
+  /// key and a token already verified and kept. Nothing when the request must go to `handle`.
+  std::optional<http::Response> answer_at_once(const http::Request& request,
+                                               const std::string& remote);
 
   /// The largest body the route of this request accepts.
   std::size_t body_limit_for(http::bhttp::verb method, boost::beast::string_view target) const;

@@ -107,6 +107,13 @@ void TokenService::keep(const std::string& token, const http::AuthUser& user) {
   kept_.emplace(token, user);
 }
 
+std::optional<http::AuthUser> TokenService::kept_user(const std::string& token) {
+  std::lock_guard lock(kept_mutex_);
+  auto it = kept_.find(token);
+  if (it == kept_.end() || it->second.expires_at_s <= now_ms() / 1000) return std::nullopt;
+  return it->second;
+}
+
 std::variant<http::AuthUser, TokenError> TokenService::verify(const std::string& token) {
   // Every request carries its token; checking the signature and parsing the claims once per
   // token rather than per request saves the larger part of this check.

@@ -31,6 +31,16 @@ void touch_channel(Database& db, const std::string& channel_id, const std::strin
       .run();
 }
 
+void index_queued_messages(Database& db) {
+  if (db.dialect() != Dialect::Sqlite) return;
+  // One statement for the whole queue, so the index writes one segment for all of it.
+  db.prepare(
+        "INSERT INTO message_fts (rowid, body) SELECT m.rowid, m.body "
+        "FROM message_fts_queue q JOIN message m ON m.rowid = q.message_rowid")
+      .run();
+  db.prepare("DELETE FROM message_fts_queue").run();
+}
+
 void insert_attachment_row(Database& db, const AttachmentRecord& a) {
   auto number = [](const std::optional<std::int64_t>& n) { return n ? Value{*n} : Value{nullptr}; };
   db.prepare(

@@ -644,12 +644,39 @@ CREATE TABLE auth_attempt (
 );
 )sql";
 
+// New messages are indexed for search in batches instead of one by one: each insert into the
+// index wrote a segment of its own at the end of its transaction (or at its next savepoint),
+// which cost about as much as the rest of a send. A new message waits in `message_fts_queue`
+// (its row committed with the message) until a write indexes the queue, at the latest before
+// the next search (`index_queued_messages`). A queued message that is edited or deleted
+// meanwhile has no entry in the index to take out yet. SQLite only: PostgreSQL's index has no
+// such cost. A later step of both lists takes number 8.
+constexpr std::string_view kSearchQueue = R"sql(
+CREATE TABLE message_fts_queue (message_rowid INTEGER PRIMARY KEY);
+DROP TRIGGER message_fts_insert;
+DROP TRIGGER message_fts_delete;
+DROP TRIGGER message_fts_update;
+CREATE TRIGGER message_fts_insert AFTER INSERT ON message BEGIN
+  INSERT INTO message_fts_queue (message_rowid) VALUES (new.rowid);
+END;
+CREATE TRIGGER message_fts_delete AFTER DELETE ON message BEGIN
+  INSERT INTO message_fts(message_fts, rowid, body) SELECT 'delete', old.rowid, old.body
+    WHERE NOT EXISTS (SELECT 1 FROM message_fts_queue WHERE message_rowid = old.rowid);
+  DELETE FROM message_fts_queue WHERE message_rowid = old.rowid;
+END;
+CREATE TRIGGER message_fts_update AFTER UPDATE OF body ON message
+  WHEN NOT EXISTS (SELECT 1 FROM message_fts_queue WHERE message_rowid = old.rowid) BEGIN
+  INSERT INTO message_fts(message_fts, rowid, body) VALUES ('delete', old.rowid, old.body);
+  INSERT INTO message_fts(rowid, body) VALUES (new.rowid, new.body);
+END;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations(Dialect dialect) {
-  static const std::vector<Migration> kSqlite = {{1, kInitial},       {2, kSearch},
-                                                 {3, kChatSpaces},    {4, kMessages},
-                                                 {5, kAccessVersion}, {6, kAttempts}};
+  static const std::vector<Migration> kSqlite = {
+      {1, kInitial},       {2, kSearch},   {3, kChatSpaces}, {4, kMessages},
+      {5, kAccessVersion}, {6, kAttempts}, {7, kSearchQueue}};
   static const std::vector<Migration> kPostgres = {{5, kPostgresSchema}, {6, kAttempts}};
   return dialect == Dialect::Sqlite ? kSqlite : kPostgres;
 }

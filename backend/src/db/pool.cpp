@@ -48,6 +48,15 @@ Pool::Lease Pool::reader() {
   return lease;
 }
 
+std::optional<Pool::Lease> Pool::try_reader() {
+  if (dialect_ != Dialect::Sqlite || readers_.empty()) return std::nullopt;
+  std::lock_guard lock(read_mutex_);
+  if (idle_.empty()) return std::nullopt;
+  Database* db = idle_.back();
+  idle_.pop_back();
+  return Lease(this, db, false);
+}
+
 void Pool::give_back(Database* db, bool writer) {
   if (writer) {
     generation_.write_ends();

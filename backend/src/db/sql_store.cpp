@@ -593,10 +593,30 @@ bool SqlStore::is_space_member(const std::string& user_id, const std::string& sp
   return s.step();
 }
 
-Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
-                                                const std::string& user_id) {
-  // Check every name against the known columns before any SQL is formed.
+namespace {
+
+struct EmbedPlan {
+  std::string table;
+  const std::vector<Column>* all;
   std::vector<const Column*> columns;
+};
+
+/// A page read of `message` made into SQL: every name checked against the known columns.
+struct PagePlan {
+  std::vector<const Column*> columns;
+  std::vector<EmbedPlan> embeds;
+  SqlBuilder b;
+  /// The channel of a read of one channel (the timeline's).
+  std::optional<std::string> one_channel;
+};
+
+Result<PagePlan> plan_page(const rest::TableQuery& q, const std::string& user_id) {
+  PagePlan plan;
+  auto& columns = plan.columns;
+  auto& embeds = plan.embeds;
+  auto& b = plan.b;
+  auto& one_channel = plan.one_channel;
+  // Check every name against the known columns before any SQL is formed.
   if (q.columns.empty()) {
     for (const auto& c : kMessageColumns) columns.push_back(&c);
   }
@@ -605,12 +625,6 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
     if (!c) return Error{"column message." + name + " does not exist"};
     columns.push_back(c);
   }
-  struct EmbedPlan {
-    std::string table;
-    const std::vector<Column>* all;
-    std::vector<const Column*> columns;
-  };
-  std::vector<EmbedPlan> embeds;
   embeds.reserve(q.embeds.size());
   for (const auto& e : q.embeds) {
     const std::vector<Column>* all = e.table == "message_reaction"     ? &kReactionColumns
@@ -620,19 +634,18 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
       return Error{"Could not find a relationship between 'message' and '" + e.table +
                    "' in the schema cache"};
     }
-    EmbedPlan plan{e.table, all, {}};
+    EmbedPlan embed{e.table, all, {}};
     if (e.columns.empty()) {
-      for (const auto& c : *all) plan.columns.push_back(&c);
+      for (const auto& c : *all) embed.columns.push_back(&c);
     }
     for (const auto& name : e.columns) {
       const Column* c = find_column(*all, name);
       if (!c) return Error{"column " + e.table + "." + name + " does not exist"};
-      plan.columns.push_back(c);
+      embed.columns.push_back(c);
     }
-    embeds.push_back(std::move(plan));
+    embeds.push_back(std::move(embed));
   }
 
-  SqlBuilder b;
   b.placeholder(user_id);
   b.sql = "SELECT m.id";
   for (const auto* c : columns) b.sql += std::string(", m.") + c->name;
@@ -640,7 +653,6 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   if (!where) return where.error();
   // A read of one channel (the timeline's) checks that channel once; any other read keeps only
   // the rows of channels the reader may read. The first builds no list of readable channels.
-  std::optional<std::string> one_channel;
   for (const auto& c : q.where.children) {
     if (q.where.kind == rest::Condition::Kind::All && c.kind == rest::Condition::Kind::Leaf &&
         c.leaf.column == "channel_id" && c.leaf.op == "eq" && !c.leaf.negated) {
@@ -667,6 +679,35 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   constexpr long kMaxRows = 1000;
   b.sql += " LIMIT " + b.placeholder(std::int64_t{std::min(q.limit.value_or(kMaxRows), kMaxRows)});
   b.sql += " OFFSET " + b.placeholder(std::int64_t{q.offset.value_or(0)});
+
+  return plan;
+}
+
+/// The key of a kept page: everything its answer depends on but the reader (?1), who past the
+/// access check makes no difference to the rows.
+std::string page_key(const PagePlan& plan) {
+  std::string key = plan.b.sql;
+  key += '\n';
+  for (const auto& e : plan.embeds) {
+    key += e.table + "(";
+    for (const auto* c : e.columns) key += std::string(c->name) + ",";
+    key += ")";
+  }
+  key += '\n';
+  for (std::size_t i = 1; i < plan.b.values.size(); ++i) append_key_value(key, plan.b.values[i]);
+  return key;
+}
+
+}  // namespace
+
+Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
+                                                const std::string& user_id) {
+  auto planned = plan_page(q, user_id);
+  if (!planned) return planned.error();
+  const auto& columns = planned->columns;
+  const auto& embeds = planned->embeds;
+  const auto& b = planned->b;
+  const auto& one_channel = planned->one_channel;
 
   // The answer is written as text, in the order `json::dump()` gives an object's keys (sorted,
   // a key named twice once), with an embedded table's items all in one array.
@@ -719,16 +760,7 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
     allowed.bind_all({user_id, *one_channel});
     if (!allowed.step()) keep = false;
     if (keep) {
-      // The reader (?1) is left out: past the check above, the rows do not depend on them.
-      key = b.sql;
-      key += '\n';
-      for (const auto& e : embeds) {
-        key += e.table + "(";
-        for (const auto* c : e.columns) key += std::string(c->name) + ",";
-        key += ")";
-      }
-      key += '\n';
-      for (std::size_t i = 1; i < b.values.size(); ++i) append_key_value(key, b.values[i]);
+      key = page_key(*planned);
       if (auto kept = cache_->find(key, generation)) return MessageRows(*kept);
     }
   }
@@ -844,6 +876,41 @@ Result<MessageRows> SqlStore::read_message_rows(const rest::TableQuery& q,
   return out;
 }
 
+std::optional<MessageRows> SqlStore::kept_message_rows(const rest::TableQuery& q,
+                                                       const std::string& user_id,
+                                                       const std::string& session_id) {
+  if (!cache_) return std::nullopt;
+  auto planned = plan_page(q, user_id);
+  if (!planned || !planned->one_channel) return std::nullopt;
+  auto db = pool_.try_reader();
+  if (!db) return std::nullopt;
+  auto& lite = static_cast<SqliteDatabase&>(**db);
+  auto generation = pool_.generation().stable();
+  if (!generation) return std::nullopt;
+  // As in read_message_rows: one snapshot for the checks and the look-up, any commit unseen by
+  // this connection moves the generation, and the rights are checked before the cache is
+  // consulted. The session is checked here too, as it is for every request.
+  ReadTransaction snapshot(lite);
+  if (lite.others_committed()) {
+    pool_.generation().others_committed();
+    return std::nullopt;
+  }
+  {
+    auto s = lite.prepare(
+        "SELECT 1 FROM auth_session WHERE id = ?1 AND user_id = ?2 AND ended_at IS NULL");
+    s.bind_all({session_id, user_id});
+    if (!s.step()) return std::nullopt;
+  }
+  {
+    auto s = lite.prepare("SELECT 1 WHERE " + may_read_channel_id_sql("?2"));
+    s.bind_all({user_id, *planned->one_channel});
+    if (!s.step()) return std::nullopt;
+  }
+  auto kept = cache_->find(page_key(*planned), *generation);
+  if (!kept) return std::nullopt;
+  return *kept;
+}
+
 namespace {
 
 // Where the dialects differ: the full-text match of bodies and file names, and the highlight.
@@ -895,10 +962,26 @@ SearchSql search_sql(Dialect dialect, std::string_view query) {
 
 }  // namespace
 
+void SqlStore::index_waiting_messages() {
+  // Messages that wait for the search index (see the schema's `message_fts_queue`) are indexed
+  // before a search reads it, so a search finds every message stored before it began.
+  if (pool_.dialect() != Dialect::Sqlite) return;
+  {
+    auto db = pool_.reader();
+    auto s = db->prepare("SELECT EXISTS (SELECT 1 FROM message_fts_queue)");
+    if (!s.step() || s.integer(0) == 0) return;
+  }
+  auto db = pool_.writer();
+  Transaction tx(*db);
+  index_queued_messages(*db);
+  tx.commit();
+}
+
 json SqlStore::search_messages(const SearchArgs& a, const std::string& user_id) {
   json out = json::array();
   auto sql = search_sql(pool_.dialect(), a.query);
   if (sql.match.empty()) return out;
+  index_waiting_messages();
   auto db = pool_.reader();
   auto s = db->prepare(sql.hits);
   s.bind_all({user_id, a.space_id, sql.match, opt(a.conversation_id), opt(a.sender_id),

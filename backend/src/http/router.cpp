@@ -9,6 +9,13 @@ RouteScope& RouteScope::add(bhttp::verb method, const std::string& pattern, Acce
   return *this;
 }
 
+RouteScope& RouteScope::add(bhttp::verb method, const std::string& pattern, Access access,
+                            Handler handler, QuickHandler quick) {
+  router_.add(Route{method, Router::split(prefix_ + pattern), access, style_, 0, std::move(handler),
+                    std::move(quick)});
+  return *this;
+}
+
 std::vector<std::string> Router::split(const std::string& path) {
   std::vector<std::string> out;
   std::size_t start = 0;

@@ -96,7 +96,9 @@ hearthkit::Result<db::SearchArgs> parse_search_args(const json& body) {
 
 void RestService::register_routes(http::Router& router) {
   router.scope("/rest/v1", ErrorStyle::PostgREST)
-      .add(bhttp::verb::get, "/message", Access::User, [this](auto& c) { return read_message(c); })
+      .add(
+          bhttp::verb::get, "/message", Access::User, [this](auto& c) { return read_message(c); },
+          [this](auto& c) { return kept_message(c); })
       .add(bhttp::verb::post, "/rpc/search_messages", Access::User,
            [this](auto& c) { return search(c); });
 }
@@ -116,7 +118,20 @@ http::Response RestService::read_message(http::RequestContext& ctx) {
                                                       : "22P02";
     return pg_error(bhttp::status::bad_request, code, msg);
   }
-  auto count = rows->rows.size();
+  return rows_response(ctx, *query, std::move(*rows));
+}
+
+std::optional<http::Response> RestService::kept_message(http::RequestContext& ctx) {
+  auto query = parse_table_query(ctx.query);
+  if (!query) return std::nullopt;
+  auto rows = store_.kept_message_rows(*query, ctx.user->id, ctx.user->session_id);
+  if (!rows) return std::nullopt;
+  return rows_response(ctx, *query, std::move(*rows));
+}
+
+http::Response RestService::rows_response(http::RequestContext& ctx, const TableQuery& query,
+                                          db::MessageRows rows) {
+  auto count = rows.rows.size();
   auto accept = ctx.header("accept");
   if (accept.rfind("application/vnd.pgrst.object+json", 0) == 0) {
     if (count != 1) {
@@ -124,11 +139,11 @@ http::Response RestService::read_message(http::RequestContext& ctx) {
                       "JSON object requested, multiple (or no) rows returned",
                       "The result contains " + std::to_string(count) + " rows");
     }
-    auto [from, length] = rows->rows[0];
-    return http::json_text_response(bhttp::status::ok, rows->text.substr(from, length));
+    auto [from, length] = rows.rows[0];
+    return http::json_text_response(bhttp::status::ok, rows.text.substr(from, length));
   }
-  auto res = http::json_text_response(bhttp::status::ok, std::move(rows->text));
-  auto offset = query->offset.value_or(0);
+  auto res = http::json_text_response(bhttp::status::ok, std::move(rows.text));
+  auto offset = query.offset.value_or(0);
   res.set(bhttp::field::content_range,
           count == 0 ? std::string("*/*")
                      : std::to_string(offset) + "-" +

@@ -194,7 +194,9 @@ export function ConversationView(props: {
         keyExtractor={(item) => item.row.key}
         extraData={focused}
         initialNumToRender={20}
-        windowSize={11}
+        // Three screens either side of the visible one: the same work per scrolled message as a
+        // wider window, and a third fewer rows (and their memory) kept mounted.
+        windowSize={7}
         onEndReachedThreshold={0.4}
         onEndReached={props.onEndReached}
         onScrollToIndexFailed={(info) => {

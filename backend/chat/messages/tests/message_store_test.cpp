@@ -302,6 +302,67 @@ TEST_P(MessageStoreTest, ConcurrentSendsAreEachStoredOnceOrNotAtAll) {
   EXPECT_EQ(created.size(), stored.size());
 }
 
+// New messages wait for the search index and are indexed every so many sends: a search must
+// still find every stored message as it reads now, whether its index entry waited or not.
+TEST_P(MessageStoreTest, SearchFindsEverySendWhetherItsIndexWaitedOrNot) {
+  constexpr int kThreads = 4, kEach = 80;  // more than twice the sends between indexings
+  std::vector<std::vector<std::optional<std::string>>> sent(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        NewMessage m{kChannel,
+                     t % 2 ? kBen : kAnn,
+                     "note w" + std::to_string(t) + "x" + std::to_string(i) + "z",
+                     {},
+                     {},
+                     {},
+                     {},
+                     {},
+                     format_iso(kStart + i)};
+        // Every ninth send is refused (a mention of an outsider) and must leave nothing.
+        if (i % 9 == 4) m.mention_ids = {"00000000-0000-4000-8000-0000000000ff"};
+        auto out = store->send(m);
+        sent[t].push_back(out ? std::optional<std::string>(out->message["id"]) : std::nullopt);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  // The first send of each thread was indexed long ago, the last perhaps not yet: edit both of
+  // thread 0, delete both of thread 1.
+  const auto at = format_iso(kStart + 1000);
+  store->edit(*sent[0].front(), "edited first", {}, at);
+  store->edit(*sent[0].back(), "edited last", {}, at);
+  bool banner = false;
+  store->remove(*sent[1].front(), at, banner);
+  store->remove(*sent[1].back(), at, banner);
+
+  auto found = [&](const std::string& word) {
+    db::SearchArgs args;
+    args.space_id = kSpace;
+    args.query = word;
+    std::vector<std::string> out;
+    for (const auto& row : db->search_messages(args, kAnn)) out.push_back(row["id"]);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kEach; ++i) {
+      // Searches match prefixes: the closing letter keeps "w0x1" from finding "w0x10".
+      const auto word = "w" + std::to_string(t) + "x" + std::to_string(i) + "z";
+      const auto& id = sent[t][i];
+      EXPECT_EQ(id.has_value(), i % 9 != 4) << word;
+      const bool changed = (t == 0 || t == 1) && (i == 0 || i == kEach - 1);
+      EXPECT_EQ(found(word), id && !changed ? V{*id} : V{}) << word;
+    }
+  }
+  EXPECT_EQ(found("edited"), (V{*sent[0].back(), *sent[0].front()}));
+  if (GetParam() == db::Dialect::Sqlite) {
+    auto raw = db::open_database(path);
+    EXPECT_NO_THROW(raw->exec("INSERT INTO message_fts(message_fts) VALUES ('integrity-check')"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, MessageStoreTest, testing_support::dialects(),
                          testing_support::dialect_name);
 

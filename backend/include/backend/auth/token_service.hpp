@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -38,6 +39,9 @@ class TokenService {
                        const std::string& method,
                        const std::optional<std::string>& parent_refresh_hash);
 
+  /// The user of a token already verified and kept, while it has not expired; nothing for any
+  /// other token. Its session is not checked: the caller must.
+  std::optional<http::AuthUser> kept_user(const std::string& token);
   /// Verifies a bearer access token and that its session is still live. The token's signature
   /// and claims are checked once and kept (see kKeptTokens); its expiry and its session are
   /// checked on every call, so a token stops working the moment it expires or its session ends.

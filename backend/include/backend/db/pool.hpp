@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class Pool {
   Lease writer();
   /// A connection for reading (waits while all are busy).
   Lease reader();
+  /// A reader if one is free at once (SQLite only; never waits, never reconnects).
+  std::optional<Lease> try_reader();
 
   /// The SQL the database speaks.
   [[nodiscard]] Dialect dialect() const { return dialect_; }

@@ -61,6 +61,9 @@ class SqlStore final : public Store {
 
   hearthkit::Result<MessageRows> read_message_rows(const rest::TableQuery& query,
                                                    const std::string& user_id) override;
+  std::optional<MessageRows> kept_message_rows(const rest::TableQuery& query,
+                                               const std::string& user_id,
+                                               const std::string& session_id) override;
   nlohmann::json search_messages(const SearchArgs& args, const std::string& user_id) override;
 
   void insert_stored_file(const StoredFile& file) override;
@@ -114,6 +117,9 @@ class SqlStore final : public Store {
   }
 
  private:
+  /// Indexes for search the messages that wait for it (SQLite).
+  void index_waiting_messages();
+
   Pool pool_;
   /// Only on SQLite, where every commit is seen: this process's through the pool's writer, other
   /// processes' through each reader's data version. PostgreSQL's relay does not see every commit.

@@ -206,6 +206,14 @@ class Store {
     if (!rows) return rows.error();
     return nlohmann::json::parse(rows->text);
   }
+  /// The rows `read_message_rows` would yield, if they are kept and can be had without waiting
+  /// (no connection is free: nothing), for a reader whose session `session_id` is still active.
+  /// Nothing whenever it is not certain: the caller then reads as usual.
+  virtual std::optional<MessageRows> kept_message_rows(const rest::TableQuery& /*query*/,
+                                                       const std::string& /*user_id*/,
+                                                       const std::string& /*session_id*/) {
+    return std::nullopt;
+  }
   /// Rows of `search_messages` among the messages the user may read, newest first.
   virtual nlohmann::json search_messages(const SearchArgs& args, const std::string& user_id) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ enum class Access {
 
 /// Answers one request.
 using Handler = std::function<Response(RequestContext&)>;
+/// Answers one request at once, on the connection's own thread, when it can without waiting
+/// (say, from kept answers); nothing hands the request to a worker and its `Handler` as usual.
+/// On a route that demands a user, `user` holds only the token's kept claims: the handler checks
+/// that the session is still active itself, as the usual way does for every request.
+using QuickHandler = std::function<std::optional<Response>(RequestContext&)>;
 
 /// One registered route.
 struct Route {
@@ -27,6 +33,7 @@ struct Route {
   ErrorStyle style;
   std::size_t body_limit;
   Handler handler;
+  QuickHandler quick = {};
 };
 
 /// The outcome of looking a request up.
@@ -51,6 +58,9 @@ class RouteScope {
   /// `body_limit` (0: the server's default) is refused with 413 before the handler runs.
   RouteScope& add(bhttp::verb method, const std::string& pattern, Access access, Handler handler,
                   std::size_t body_limit = 0);
+  /// As above, with `quick` tried first (see QuickHandler); it must never block.
+  RouteScope& add(bhttp::verb method, const std::string& pattern, Access access, Handler handler,
+                  QuickHandler quick);
 
  private:
   Router& router_;

@@ -16,6 +16,10 @@ class RestService {
 
  private:
   http::Response read_message(http::RequestContext& ctx);
+  /// The same answer from the kept pages, when it is there to be had without waiting.
+  std::optional<http::Response> kept_message(http::RequestContext& ctx);
+  http::Response rows_response(http::RequestContext& ctx, const TableQuery& query,
+                               db::MessageRows rows);
   http::Response search(http::RequestContext& ctx);
 
   db::Store& store_;
