@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 // The deployment's build-time settings, shared with the host build (deploy/<name>.json).
@@ -37,8 +38,37 @@ function developmentPolicy(): string {
     .join('; ');
 }
 
+/**
+ * Has the page fetch the interface typeface with the page itself: the stylesheet asks for it only
+ * when the first text is laid out, and the frame's first paint then showed the fallback face and
+ * painted again when it arrived.
+ */
+function preloadTypeface(): Plugin {
+  return {
+    name: 'banterly-preload-typeface',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler: (_html, context) =>
+        Object.keys(context.bundle ?? {})
+          .filter((file) => /plus-jakarta-sans-latin-wght-normal-[^/]*\.woff2$/.test(file))
+          .map((file) => ({
+            tag: 'link',
+            attrs: {
+              rel: 'preload',
+              as: 'font',
+              type: 'font/woff2',
+              href: `/${file}`,
+              crossorigin: '',
+            },
+            injectTo: 'head' as const,
+          })),
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), preloadTypeface()],
   define: { __BANTERLY_DEPLOYMENT__: JSON.stringify(deployment) },
   resolve: {
     alias: {

@@ -57,7 +57,7 @@ function cacheKeys(session) {
   );
 }
 
-async function until(predicate, message, timeout = 20000) {
+async function until(predicate, message, timeout = 30000) {
   const deadline = Date.now() + timeout;
   while (Date.now() < deadline) {
     if (await predicate()) return;

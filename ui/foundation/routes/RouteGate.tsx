@@ -21,17 +21,20 @@ export function RouteGate({ routes }: { routes: () => Promise<RouteObject[]> }) 
   const state = useSession();
   const userId = shownUserId(state);
   const [table, setTable] = useState<RouteObject[] | null>(null);
+  // The router renders once both have arrived, so nothing suspends on the way in. Their loading
+  // starts with the first render: an effect would start it only after the page's first, blank
+  // paint.
+  const [loading] = useState(() => Promise.all([SignedInRouter.preload(), routes()]));
   useEffect(() => {
     let live = true;
-    // The router renders once both have arrived, so nothing suspends on the way in.
-    void Promise.all([SignedInRouter.preload(), routes()]).then(([, loaded]) => {
+    void loading.then(([, loaded]) => {
       markStartup('routes');
       if (live) setTable(loaded);
     });
     return () => {
       live = false;
     };
-  }, [routes]);
+  }, [loading]);
   if (userId === null) {
     if (state.loading) return null;
     return (

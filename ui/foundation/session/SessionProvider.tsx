@@ -1,6 +1,6 @@
 import { isDesktop } from '@hearthkit/core';
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { paintedAfter } from '../boot/afterPaint';
 import { markCachedFrame, markStartup, whenStartupReached } from '../boot/startupMarks';
 import { sharedSnapshotCache } from '../space/SnapshotCache';
@@ -51,7 +51,8 @@ export function SessionProvider({
   }));
   const painted = useRef(state.cachedUserId ?? null);
 
-  useEffect(() => {
+  // A layout effect: it runs before the page's first (blank) paint, which an effect would wait for.
+  useLayoutEffect(() => {
     let live = true;
     let unsubscribe = () => {};
     const settle = (session: Session | null) => {

@@ -1,4 +1,4 @@
-import { Suspense, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Outlet, useNavigate } from 'react-router';
 import { markStartup } from '../boot/startupMarks';
 import { AuthContext, type AuthState } from '../session/AuthContext';
@@ -36,7 +36,8 @@ export function SpaceShell() {
 
   // Before the session is read, the frame is the last user's, painted from their cache.
   const userId = rootAuth.session?.user.id ?? rootAuth.cachedUserId ?? undefined;
-  useEffect(() => markStartup('frame'), []);
+  // Marked as the frame commits; what waits for its paint waits two animation frames on.
+  useLayoutEffect(() => markStartup('frame'), []);
   const me = space.members.find((member) => member.user.id === userId) ?? null;
   const auth = useMemo<AuthState>(
     () => ({
