@@ -6,8 +6,6 @@ import { deployment } from '../deployment';
 import { auth } from '../session/authClient';
 import type { ProviderResult } from './providerResult';
 import { parseProviders, type ProviderId } from './providers';
-import { requestPasswordReset } from './requestPasswordReset';
-import { signInWithProvider } from './signInWithProvider';
 
 /** What the sign-in screen needs from the backend and the shell. */
 export interface SignInServices {
@@ -25,17 +23,24 @@ const offered = parseProviders(deployment.authProviders);
 export const signInServices: SignInServices = {
   auth,
   providers: offered,
-  startProvider: (provider, signal) =>
-    signInWithProvider(
+  // The provider and reset flows load when first used: the sign-in screen paints without them.
+  startProvider: async (provider, signal) => {
+    const { signInWithProvider } = await import('./signInWithProvider');
+    return signInWithProvider(
       provider,
       auth,
       { isDesktop, onDeepLink: onOpenUrl, openUrl },
       undefined,
       signal,
-    ),
-  resetPassword: (email) =>
-    requestPasswordReset(email, {
+    );
+  },
+  resetPassword: async (email) => {
+    const loaded = await import('./requestPasswordReset').catch(() => null);
+    // A reset that could not be sent reads as no answer, as a failed request does.
+    if (!loaded) return false;
+    return loaded.requestPasswordReset(email, {
       baseUrl: deployment.backendUrl,
       publishableKey: deployment.publishableKey,
-    }),
+    });
+  },
 };
