@@ -95,15 +95,21 @@ describe('SessionProvider', () => {
 });
 
 describe('SessionProvider with the last user cached', () => {
-  it('shows the last user at once and reads the session only after the frame painted', async () => {
-    localStorage.setItem('last-user', 'u1');
-    const { loadAuth, auth } = fakeAuth(session('ada@example.com'));
+  /** Renders a start that paints u1's cached frame; returns what ends that frame's paint. */
+  function renderCachedStart(loadAuth: () => Promise<SessionAuth>) {
     const { framePainted, resolve } = paint();
     render(
       <SessionProvider loadAuth={loadAuth} startUser={() => 'u1'} framePainted={framePainted}>
         <Probe />
       </SessionProvider>,
     );
+    return resolve;
+  }
+
+  it('shows the last user at once and reads the session only after the frame painted', async () => {
+    localStorage.setItem('last-user', 'u1');
+    const { loadAuth, auth } = fakeAuth(session('ada@example.com'));
+    const resolve = renderCachedStart(loadAuth);
     expect(screen.getByText('loading as u1')).toBeInTheDocument();
     await act(() => Promise.resolve());
     expect(loadAuth).not.toHaveBeenCalled();
@@ -120,12 +126,7 @@ describe('SessionProvider with the last user cached', () => {
     localStorage.setItem('last-user', 'u1');
     localStorage.setItem('snapshot:spaces-u1', '[]');
     const { loadAuth } = fakeAuth(restored);
-    const { framePainted, resolve } = paint();
-    render(
-      <SessionProvider loadAuth={loadAuth} startUser={() => 'u1'} framePainted={framePainted}>
-        <Probe />
-      </SessionProvider>,
-    );
+    const resolve = renderCachedStart(loadAuth);
     resolve();
     expect(await screen.findByText('signed out')).toBeInTheDocument();
     expect(localStorage.getItem('last-user')).toBeNull();
@@ -140,12 +141,7 @@ describe('SessionProvider with the last user cached', () => {
     localStorage.setItem('snapshot:spaces-u2', '[]');
     window.history.replaceState(null, '', '#/s/s1/c/c1');
     const { loadAuth } = fakeAuth(session('bo@example.com', 'u2'));
-    const { framePainted, resolve } = paint();
-    render(
-      <SessionProvider loadAuth={loadAuth} startUser={() => 'u1'} framePainted={framePainted}>
-        <Probe />
-      </SessionProvider>,
-    );
+    const resolve = renderCachedStart(loadAuth);
     expect(screen.getByText('loading as u1')).toBeInTheDocument();
     resolve();
     expect(await screen.findByText('bo@example.com as u2')).toBeInTheDocument();

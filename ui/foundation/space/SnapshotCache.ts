@@ -62,18 +62,7 @@ export class SnapshotCache {
   /** Forgets every entry, in memory and in local storage (on sign-out). */
   clear(): void {
     this.memory.clear();
-    try {
-      const storage = this.storage;
-      if (!storage) return;
-      const keys: string[] = [];
-      for (let i = 0; i < storage.length; i++) {
-        const key = storage.key(i);
-        if (key?.startsWith(snapshotPrefix)) keys.push(key);
-      }
-      for (const key of keys) storage.removeItem(key);
-    } catch {
-      // Unreadable storage holds nothing this cache could read back either.
-    }
+    this.removeStored(() => true);
   }
 
   /** Forgets every entry of anyone but `userId` (another person's session replaced theirs). */
@@ -81,13 +70,18 @@ export class SnapshotCache {
     const own = (key: string) =>
       key === snapshotKeys.spaces(userId) || key.startsWith(snapshotKeys.space(userId, ''));
     for (const key of [...this.memory.keys()]) if (!own(key)) this.memory.delete(key);
+    this.removeStored((key) => !own(key));
+  }
+
+  /** Removes the stored entries whose key (without the prefix) `drop` accepts. */
+  private removeStored(drop: (key: string) => boolean): void {
     try {
       const storage = this.storage;
       if (!storage) return;
       const keys: string[] = [];
       for (let i = 0; i < storage.length; i++) {
         const key = storage.key(i);
-        if (key?.startsWith(snapshotPrefix) && !own(key.slice(snapshotPrefix.length))) {
+        if (key?.startsWith(snapshotPrefix) && drop(key.slice(snapshotPrefix.length))) {
           keys.push(key);
         }
       }
