@@ -116,6 +116,15 @@ UserRecord user(const std::string& id, const std::string& email) {
           "t"};
 }
 
+/// u1 owns space s1, whose public channel c1 is #general.
+void seed_general(SqlStore& store) {
+  store.insert_user(user("u1", "a@example.com"));
+  store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
+  store.insert_space_member("s1", "u1", "owner");
+  store.insert_channel(
+      {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
+}
+
 TEST_P(StoreTest, MigratesOnceAndReopens) {
   { SqlStore first(target()); }
   SqlStore again(target());
@@ -325,11 +334,7 @@ TEST_P(StoreTest, AWriteThatFailsHalfWayLeavesNothing) {
 // same way on both stores.
 TEST_P(StoreTest, SearchFindsHighlightsAndFiltersAlike) {
   SqlStore store(target());
-  store.insert_user(user("u1", "a@example.com"));
-  store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
-  store.insert_space_member("s1", "u1", "owner");
-  store.insert_channel(
-      {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
+  seed_general(store);
   store.insert_message({"m1", "c1", "u1", "The budget for spring is ready", std::nullopt,
                         std::nullopt, std::nullopt, "2026-01-01T10:00:00.000Z"});
   store.insert_message({"m2", "c1", "u1",
@@ -399,11 +404,7 @@ TEST_P(StoreTest, SearchKeepsWorkingOnADatabaseStoredBeforeItsQueue) {
   };
   {
     SqlStore store(target());
-    store.insert_user(user("u1", "a@example.com"));
-    store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
-    store.insert_space_member("s1", "u1", "owner");
-    store.insert_channel(
-        {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
+    seed_general(store);
     store.insert_message(message("m1", "The budget for spring", "2026-01-01T10:00:00.000Z"));
     EXPECT_EQ(ids(store, "budget"), (V{"m1"}));
   }
@@ -457,11 +458,7 @@ TEST_P(StoreTest, SearchKeepsWorkingOnADatabaseStoredBeforeItsQueue) {
 
 TEST_P(StoreTest, ATableReadFiltersOrdersAndEmbeds) {
   SqlStore store(target());
-  store.insert_user(user("u1", "a@example.com"));
-  store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
-  store.insert_space_member("s1", "u1", "owner");
-  store.insert_channel(
-      {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
+  seed_general(store);
   for (int i = 1; i <= 3; ++i) {
     store.insert_message({"m" + std::to_string(i), "c1", "u1", "hello " + std::to_string(i),
                           std::nullopt, std::nullopt, std::nullopt,
@@ -503,11 +500,7 @@ TEST_P(StoreTest, ATableReadFiltersOrdersAndEmbeds) {
 // The answer is written as text, not dumped from a tree: it must stay the text `dump()` gives.
 TEST_P(StoreTest, ATableReadWritesTheRowsAsDumpWould) {
   SqlStore store(target());
-  store.insert_user(user("u1", "a@example.com"));
-  store.insert_space({"s1", "Space", "forest", std::nullopt, "u1", "t"});
-  store.insert_space_member("s1", "u1", "owner");
-  store.insert_channel(
-      {"c1", "s1", std::nullopt, "public", "general", std::nullopt, std::nullopt, "u1", "t"});
+  seed_general(store);
   store.insert_message({"m1", "c1", "u1", "say \"hi\" \\ \xc3\xa9 \xf0\x9f\x98\x80\n\x01</b>",
                         std::nullopt, std::nullopt, std::nullopt, "2026-01-01T10:00:01.000Z"});
   store.insert_message({"m2", "c1", "u1", "two", std::string("banner"), std::nullopt, std::nullopt,
