@@ -44,7 +44,10 @@ describe('giving back the web process memory', () => {
   it('loads the extension into the web process', () => {
     const web = webProcessOf(app.pid);
     assert.ok(web, 'a web process of the app');
-    assert.match(readFileSync(`/proc/${web}/maps`, 'utf8'), /hearthkit-web-extensions\/libhearthkit-web-extension\.so/);
+    assert.match(
+      readFileSync(`/proc/${web}/maps`, 'utf8'),
+      /\/web-extension-[0-9a-f]{16}\/libhearthkit-web-extension\.so/,
+    );
   });
 
   it('releases once after a burst of scrolling goes quiet, not before', async () => {
