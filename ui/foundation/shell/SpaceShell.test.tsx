@@ -92,13 +92,15 @@ describe('SpaceShell and the copy of its frame', () => {
     expect(document.getElementById('frame-copy')).toBeNull();
   });
 
-  it("keeps a copy for the session's person once the frame has settled, without the screen inside", () => {
+  it("keeps a copy for the session's person once the frame has settled, without the screen inside", async () => {
     vi.useFakeTimers();
     asDesktopPage();
     localStorage.setItem('last-user', 'u1');
     renderShell();
+    await act(() => vi.dynamicImportSettled());
+    act(() => vi.advanceTimersByTime(1000));
     expect(localStorage.getItem('snapshot:frame-u1')).toBeNull();
-    act(() => vi.advanceTimersByTime(2500));
+    act(() => vi.advanceTimersByTime(1500));
     const stored = JSON.parse(localStorage.getItem('snapshot:frame-u1') ?? 'null') as {
       v: number;
       sheet: string;
@@ -118,11 +120,12 @@ describe('SpaceShell and the copy of its frame', () => {
       { session: null, loading: true, cachedUserId: 'u1' },
     ],
     ['once the person is no longer the last user (signed out)', asDesktopPage, {}],
-  ])('keeps no copy %s', (name, page, auth) => {
+  ])('keeps no copy %s', async (name, page, auth) => {
     vi.useFakeTimers();
     page();
     if (!name.includes('signed out')) localStorage.setItem('last-user', 'u1');
     renderShell({}, 'member', auth);
+    await act(() => vi.dynamicImportSettled());
     act(() => vi.advanceTimersByTime(5000));
     expect(localStorage.getItem('snapshot:frame-u1')).toBeNull();
   });

@@ -2,7 +2,6 @@ import { isDesktop } from '@hearthkit/core';
 import { useEffect, type RefObject } from 'react';
 import { keepFrameCopy } from '../boot/frameCopy';
 import { LastUser } from '../session/lastUser';
-import { serialiseFrame, watchFrame } from './serialiseFrame';
 
 /** How long the frame must stay unchanged before its copy is taken (off the start's busy part). */
 const settleMs = 2000;
@@ -32,21 +31,28 @@ export function useFrameCopy(
     // A copy is painted only under the style sheet it was drawn with.
     const sheet = document.querySelector('link[rel="stylesheet"]')?.getAttribute('href');
     if (!sheet) return undefined;
+    let live = true;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const keep = () => {
-      timer = undefined;
-      // Signed out (or replaced) in the meantime: their copies are erased and stay so.
-      if (LastUser.get() !== userId) return;
-      const html = serialiseFrame(root, (element) => element === main);
-      keepFrameCopy(localStorageOrNull(), userId, sheet, html);
-    };
-    const changed = () => {
-      clearTimeout(timer);
-      timer = setTimeout(keep, settleMs);
-    };
-    const stop = watchFrame(root, main, changed);
-    changed();
+    let stop = () => {};
+    // The serialiser loads after the frame's paint: no start waits for it.
+    void import('./serialiseFrame').then(({ serialiseFrame, watchFrame }) => {
+      if (!live) return;
+      const keep = () => {
+        timer = undefined;
+        // Signed out (or replaced) in the meantime: their copies are erased and stay so.
+        if (LastUser.get() !== userId) return;
+        const html = serialiseFrame(root, (element) => element === main);
+        keepFrameCopy(localStorageOrNull(), userId, sheet, html);
+      };
+      const changed = () => {
+        clearTimeout(timer);
+        timer = setTimeout(keep, settleMs);
+      };
+      stop = watchFrame(root, main, changed);
+      changed();
+    });
     return () => {
+      live = false;
       stop();
       clearTimeout(timer);
     };
