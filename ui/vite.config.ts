@@ -67,8 +67,32 @@ function preloadTypeface(): Plugin {
   };
 }
 
+/**
+ * Builds the authentication client without its administration API, passkeys and Ethereum
+ * sign-in, which this UI never uses (`foundation/session/withoutUnusedAuth.ts` stands in): they
+ * are about a fifth of the client that reads the session before a start without a cached frame
+ * can paint. The tests run the client built so. A renamed or moved module of the library fails
+ * the build on a missing export.
+ */
+function leaveOutUnusedAuth(): Plugin {
+  const stand = fileURLToPath(
+    new URL('./foundation/session/withoutUnusedAuth.ts', import.meta.url),
+  );
+  const left = new Set(['./GoTrueAdminApi', './lib/webauthn', './lib/web3/ethereum']);
+  return {
+    name: 'banterly-leave-out-unused-auth',
+    enforce: 'pre',
+    resolveId: (source, importer) =>
+      importer &&
+      /[\\/]@supabase[\\/]auth-js[\\/]dist[\\/]module[\\/]/.test(importer) &&
+      left.has(source)
+        ? stand
+        : null,
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), tailwindcss(), preloadTypeface()],
+  plugins: [react(), tailwindcss(), preloadTypeface(), leaveOutUnusedAuth()],
   define: { __BANTERLY_DEPLOYMENT__: JSON.stringify(deployment) },
   resolve: {
     alias: {
@@ -94,5 +118,16 @@ export default defineConfig({
     testTimeout: 20000,
     include: ['**/*.test.{ts,tsx}', '../hearthkit/js/src/**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+    // The tests run the authentication client as it is built (see leaveOutUnusedAuth): its ES
+    // modules, through the resolver, where Node would load its CommonJS build as it is.
+    alias: [
+      {
+        find: /^@supabase\/auth-js$/,
+        replacement: fileURLToPath(
+          new URL('./node_modules/@supabase/auth-js/dist/module/index.js', import.meta.url),
+        ),
+      },
+    ],
+    server: { deps: { inline: [/@supabase[\\/]auth-js/] } },
   },
 });

@@ -1,7 +1,7 @@
 import { Navigate, type RouteObject } from 'react-router';
 import { paintedAfter } from '../foundation/boot/afterPaint';
 import { whenStartupReached } from '../foundation/boot/startupMarks';
-import { HomeRoute } from '../foundation/routes/HomeRoute';
+import { HomeRoute, preloadSpacesScreen } from '../foundation/routes/HomeRoute';
 import { lazyScreen } from '../foundation/routes/lazyScreen';
 import { SpaceIndex } from '../foundation/routes/SpaceIndex';
 import { spaceRoutes } from '../spaces/spaceRoutes';
@@ -19,16 +19,29 @@ const YouPage = lazyScreen(() =>
   import('../foundation/account/YouPage').then((module) => module.YouPage),
 );
 
-/** How long the channel's scripts wait for the frame's sidebar at most (a space may have none). */
+/**
+ * How long the next screen's scripts wait for the first screen's paint at most (a space may have
+ * no sidebar; a start may show sign-in).
+ */
 const frameWaitMs = 1500;
 
 /**
- * Loads the screens a start with a stored session shows first: the space frame, which the
+ * Loads the screens a start shows first. A start in a space loads the space frame, which the
  * routes wait for so that they render it at once, and then the last channel, which fills the
- * frame when it arrives. The channel's scripts (twice the frame's) start loading once the
- * frame's sidebar has painted: parsed and run beside the frame, they held its paint back.
+ * frame when it arrives: the channel's scripts (twice the frame's) start loading once the
+ * frame's sidebar has painted, as parsed and run beside the frame they held its paint back. A
+ * start on the spaces screen (no cached place) loads that screen instead, and the frame once it
+ * has painted: the screen opens the user's space as soon as the list arrives.
  */
-export async function preloadStartScreens(): Promise<void> {
+export async function preloadStartScreens(inSpace: boolean): Promise<void> {
+  if (!inSpace) {
+    await preloadSpacesScreen();
+    // Loaded, not announced: a space opened before it arrives keeps the spaces screen until then.
+    void paintedAfter(whenStartupReached('spaces'), frameWaitMs)
+      .then(() => import('../foundation/routes/SpaceRoute'))
+      .catch(() => undefined);
+    return;
+  }
   await SpaceRoute.preload();
   const framePainted = paintedAfter(whenStartupReached('sidebar'), frameWaitMs);
   void ChannelScreen.preloadAfter(framePainted).catch(() => undefined);

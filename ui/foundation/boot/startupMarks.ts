@@ -1,5 +1,6 @@
 /** The steps of a start that the start-up benchmark reads back as performance marks. */
-export type StartupStep = 'script' | 'frame' | 'session' | 'routes' | 'sidebar' | 'timeline';
+export type StartupStep =
+  'script' | 'frame' | 'session' | 'routes' | 'spaces' | 'sidebar' | 'timeline';
 
 const marked = new Set<StartupStep>();
 const waiting = new Map<StartupStep, (() => void)[]>();

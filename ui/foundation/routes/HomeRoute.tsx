@@ -1,13 +1,18 @@
-import { lazy } from 'react';
 import { Navigate, useLocation } from 'react-router';
 import { useShownUserId } from '../session/useSession';
 import { sharedSnapshotCache } from '../space/SnapshotCache';
 import { wantsChoice } from '../spaces/spaceToOpen';
+import { lazyScreen } from './lazyScreen';
 import { startAddress } from './startAddress';
 
-const SpacesScreen = lazy(() =>
-  import('../spaces/SpacesScreen').then((module) => ({ default: module.SpacesScreen })),
+const SpacesScreen = lazyScreen(() =>
+  import('../spaces/SpacesScreen').then((module) => module.SpacesScreen),
 );
+
+/** Loads the spaces screen early: a start without a cached place paints it first. */
+export function preloadSpacesScreen(): Promise<unknown> {
+  return SpacesScreen.preload();
+}
 
 /**
  * The page root. With a cached spaces list it opens the space to open (and its channel) at once,

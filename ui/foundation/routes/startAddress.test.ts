@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { SnapshotCache, snapshotKeys } from '../space/SnapshotCache';
 import type { Channel } from '../space/types';
-import { isRootHash, startAddress } from './startAddress';
+import { isRootHash, startAddress, startsInSpace } from './startAddress';
 
 const spaces = [
   { id: 's1', name: 'One', color: 'ocean', role: 'owner' },
@@ -96,5 +96,19 @@ describe('isRootHash', () => {
     ['#/?choose=1', false],
   ])('%j is the root: %s', (hash, expected) => {
     expect(isRootHash(hash)).toBe(expected);
+  });
+});
+
+describe('startsInSpace', () => {
+  const cache = cacheWith({ [snapshotKeys.spaces('u1')]: spaces, [snapshotKeys.spaces('u2')]: [] });
+
+  it.each<[string, string, string | null, boolean]>([
+    ['the last user with a cached space, on the page root', '', 'u1', true],
+    ['an address inside a space, whoever the last user', '#/s/s1/c/c1', null, true],
+    ['the last user in no space yet (the spaces screen)', '#/', 'u2', false],
+    ['the last user without a cached spaces list', '', 'u3', false],
+    ['no last user (sign-in, then the spaces screen)', '', null, false],
+  ])('%s', (_, hash, lastUser, expected) => {
+    expect(startsInSpace(hash, lastUser, cache)).toBe(expected);
   });
 });

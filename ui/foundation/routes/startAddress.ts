@@ -30,3 +30,17 @@ export function startAddress(
 export function isRootHash(hash: string): boolean {
   return hash === '' || hash === '#' || hash === '#/';
 }
+
+/**
+ * Whether a start opens in a space (so the space frame is what it paints first): on an address
+ * inside the app, or on the page root when the last user's cache holds a place to open. Else it
+ * opens on the spaces screen, which paints before the frame's scripts are loaded.
+ */
+export function startsInSpace(
+  hash: string,
+  lastUser: string | null,
+  cache: Pick<SnapshotCache, 'readNow'>,
+): boolean {
+  if (!isRootHash(hash)) return true;
+  return lastUser !== null && startAddress(lastUser, cache) !== null;
+}

@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
+import { markStartup } from '../boot/startupMarks';
 import type { ChatApi } from '../chat/ChatApi';
 import { errorMessage } from '../chat/errorMessage';
 import { signOut as signOutHere } from '../session/authClient';
@@ -40,6 +41,7 @@ export function SpacesScreen(props: {
   const [code, setCode] = useState('');
   const opened = useRef(false);
   const fresh = useRef(false);
+  useLayoutEffect(() => markStartup('spaces'), []);
 
   const show = useCallback(
     (list: SpaceEntry[]) => {

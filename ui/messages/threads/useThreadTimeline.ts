@@ -1,12 +1,4 @@
-import {
-  useCallback,
-  useEffect,
-  useRef,
-  useState,
-  type Dispatch,
-  type SetStateAction,
-} from 'react';
-import { errorMessage } from '../../foundation/chat/errorMessage';
+import { useCallback, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { useTimelineServices } from '../timeline/TimelineServicesContext';
 import type { Message, MessageDraft, PendingMessage } from '../timeline/types';
 import { useConversationFeed } from '../timeline/useConversationFeed';
@@ -14,6 +6,7 @@ import { useMessageList } from '../timeline/useMessageList';
 import { usePendingSender } from '../timeline/usePendingSender';
 import { findThreadRoot } from './threadRoot';
 import { useLoadWhileShown } from '../timeline/useLoadWhileShown';
+import { usePageReads } from '../timeline/usePageReads';
 
 /** One thread: its root and replies in one list (newest first, the root last), paging and sends. */
 export interface ThreadTimeline {
@@ -44,31 +37,23 @@ export function useThreadTimeline(messageId: string): ThreadTimeline {
   const { messages, setMessages, merge } = useMessageList();
   const [rootId, setRootId] = useState<string | null>(null);
   const [channelId, setChannelId] = useState<string | null>(null);
-  const [hasMore, setHasMore] = useState(false);
-  const [loading, setLoading] = useState(true);
-  const [loadingMore, setLoadingMore] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const alive = useRef(true);
+  const { hasMore, setHasMore, loading, loadingMore, error, alive, paging, load, readPages } =
+    usePageReads();
   // The last reply of the last page read: the next page starts after it, whatever arrived live.
   const pageEnd = useRef<Message | undefined>(undefined);
-  const paging = useRef(false);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
 
   const sender = usePendingSender(channelId ?? '', rootId, (reply) => merge([reply]));
 
-  const reload = useCallback(async () => {
-    try {
-      const root = await findThreadRoot(messageId, reads.oneMessage);
-      if (!alive.current) return;
-      if (!root) {
-        setRootId(null);
-        setMessages([]);
-      } else {
+  const reload = useCallback(
+    () =>
+      load(async () => {
+        const root = await findThreadRoot(messageId, reads.oneMessage);
+        if (!alive.current) return;
+        if (!root) {
+          setRootId(null);
+          setMessages([]);
+          return;
+        }
         setRootId(root.id);
         setChannelId(root.channel_id);
         const page = await reads.repliesPage(root.id);
@@ -82,32 +67,20 @@ export function useThreadTimeline(messageId: string): ThreadTimeline {
           pageEnd.current = last;
           setHasMore(page.hasMore);
         }
-      }
-      setError(null);
-    } catch (thrown) {
-      if (alive.current) setError(errorMessage(thrown));
-    } finally {
-      if (alive.current) setLoading(false);
-    }
-  }, [messageId, reads, merge, setMessages]);
+      }),
+    [load, alive, messageId, reads, merge, setMessages, setHasMore],
+  );
 
   const loadMore = useCallback(async () => {
-    if (!rootId || paging.current) return;
-    paging.current = true;
-    setLoadingMore(true);
-    try {
+    if (!rootId || paging()) return;
+    await readPages(async () => {
       const page = await reads.repliesPage(rootId, pageEnd.current);
       if (!alive.current) return;
       merge(page.messages);
       pageEnd.current = page.messages[page.messages.length - 1] ?? pageEnd.current;
       setHasMore(page.hasMore);
-    } catch (thrown) {
-      if (alive.current) setError(errorMessage(thrown));
-    } finally {
-      paging.current = false;
-      if (alive.current) setLoadingMore(false);
-    }
-  }, [rootId, reads, merge]);
+    }, undefined);
+  }, [rootId, paging, readPages, alive, reads, merge, setHasMore]);
 
   useLoadWhileShown(reload);
 

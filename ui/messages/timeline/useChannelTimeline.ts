@@ -1,12 +1,4 @@
-import {
-  useCallback,
-  useEffect,
-  useRef,
-  useState,
-  type Dispatch,
-  type SetStateAction,
-} from 'react';
-import { errorMessage } from '../../foundation/chat/errorMessage';
+import { useCallback, useEffect, useRef, type Dispatch, type SetStateAction } from 'react';
 import { isJumpTarget, jumpPageOutcome, maxJumpPages, mergeReloadedPage } from './paging';
 import { channelScope } from './realtimeEvents';
 import { useTimelineServices } from './TimelineServicesContext';
@@ -15,6 +7,7 @@ import { useConversationFeed } from './useConversationFeed';
 import { useMessageList } from './useMessageList';
 import { usePendingSender } from './usePendingSender';
 import { useLoadWhileShown } from './useLoadWhileShown';
+import { usePageReads } from './usePageReads';
 
 /** How a jump to a message ended. */
 export type JumpOutcome = 'found' | 'gone' | 'too_far';
@@ -48,66 +41,44 @@ export function useChannelTimeline(options: {
   const { channelId, known } = options;
   const { reads, feed } = useTimelineServices();
   const { messages, latest, setMessages, merge } = useMessageList();
-  const [hasMore, setHasMore] = useState(false);
-  const [loading, setLoading] = useState(true);
-  const [loadingMore, setLoadingMore] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const pagingRef = useRef(false);
-  const alive = useRef(true);
+  const { hasMore, setHasMore, loading, loadingMore, error, alive, paging, load, readPages } =
+    usePageReads();
   const onNew = useRef(options.onNewMessage);
   useEffect(() => {
     onNew.current = options.onNewMessage;
   });
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
 
   const sender = usePendingSender(channelId, null, (message) => merge([message]));
   const settleSent = sender.settle;
 
-  const reload = useCallback(async () => {
-    try {
-      const page = await reads.channelPage(channelId);
-      if (!alive.current) return;
-      // A kept message whose send landed after all (the answer was lost) is no longer unsent.
-      for (const message of page.messages) if (message.client_id) settleSent(message.client_id);
-      setMessages((list) => mergeReloadedPage(list, page.messages, page.hasMore));
-      setHasMore((was) => was || page.hasMore);
-      setError(null);
-    } catch (thrown) {
-      if (alive.current) setError(errorMessage(thrown));
-    } finally {
-      if (alive.current) setLoading(false);
-    }
-  }, [reads, channelId, setMessages, settleSent]);
+  const reload = useCallback(
+    () =>
+      load(async () => {
+        const page = await reads.channelPage(channelId);
+        if (!alive.current) return;
+        // A kept message whose send landed after all (the answer was lost) is no longer unsent.
+        for (const message of page.messages) if (message.client_id) settleSent(message.client_id);
+        setMessages((list) => mergeReloadedPage(list, page.messages, page.hasMore));
+        setHasMore((was) => was || page.hasMore);
+      }),
+    [load, alive, reads, channelId, setMessages, setHasMore, settleSent],
+  );
 
   const loadOlder = useCallback(async () => {
     const oldest = latest.current[latest.current.length - 1];
-    if (!hasMore || pagingRef.current || !oldest) return;
-    pagingRef.current = true;
-    setLoadingMore(true);
-    try {
+    if (!hasMore || paging() || !oldest) return;
+    await readPages(async () => {
       const page = await reads.channelPage(channelId, oldest);
       if (!alive.current) return;
       merge(page.messages);
       setHasMore(page.hasMore);
-    } catch (thrown) {
-      if (alive.current) setError(errorMessage(thrown));
-    } finally {
-      pagingRef.current = false;
-      if (alive.current) setLoadingMore(false);
-    }
-  }, [reads, channelId, hasMore, merge, latest]);
+    }, undefined);
+  }, [hasMore, paging, readPages, alive, reads, channelId, merge, setHasMore, latest]);
 
   const loadThrough = useCallback(
     async (messageId: string): Promise<JumpOutcome> => {
       if (latest.current.some((m) => m.id === messageId)) return 'found';
-      pagingRef.current = true;
-      setLoadingMore(true);
-      try {
+      return readPages(async (): Promise<JumpOutcome> => {
         const target = await reads.oneMessage(messageId);
         if (!isJumpTarget(target, channelId)) return 'gone';
         // The cursor follows the pages read here: state updates may not have landed between reads.
@@ -122,15 +93,9 @@ export function useChannelTimeline(options: {
           if (outcome !== 'continue') return outcome;
         }
         return 'too_far';
-      } catch (thrown) {
-        if (alive.current) setError(errorMessage(thrown));
-        return 'gone';
-      } finally {
-        pagingRef.current = false;
-        if (alive.current) setLoadingMore(false);
-      }
+      }, 'gone');
     },
-    [reads, channelId, merge, latest],
+    [readPages, alive, reads, channelId, merge, setHasMore, latest],
   );
 
   useLoadWhileShown(reload);
