@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "gobject_ptr.hpp"
@@ -21,6 +22,7 @@
 #include "hearthkit/services/single_instance.hpp"
 #include "hearthkit/services/unavailable.hpp"
 #include "hearthkit/services/window.hpp"
+#include "web_extension_protocol.hpp"
 #include "web_window.hpp"
 
 namespace hearthkit {
@@ -70,6 +72,25 @@ Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
     image.rgba.insert(image.rgba.end(), start, start + image.width * 4);
   }
   return image;
+}
+
+// The folder holding the shell's web-process extension: beside the executable in a build tree,
+// or where the install puts it relative to the installed executable. WebKit loads every module
+// in that folder, so only a folder holding our own file is used; without one the pages run
+// without the extension (nothing gives their unused memory back early).
+std::optional<std::string> web_extension_dir() {
+  GCharPtr executable(g_file_read_link("/proc/self/exe", nullptr));
+  if (!executable) return std::nullopt;
+  GCharPtr bin_dir(g_path_get_dirname(executable.get()));
+  for (const char* relative : {kWebExtensionDir, HEARTHKIT_INSTALLED_EXTENSIONS}) {
+    GCharPtr dir(g_build_filename(bin_dir.get(), relative, nullptr));
+    GCharPtr file(g_build_filename(dir.get(), kWebExtensionFile, nullptr));
+    if (g_file_test(file.get(), G_FILE_TEST_IS_REGULAR)) {
+      GCharPtr canonical(g_canonicalize_filename(dir.get(), nullptr));
+      return std::string(canonical.get());
+    }
+  }
+  return std::nullopt;
 }
 
 bool automation_requested() {
@@ -251,6 +272,9 @@ class GtkShell final : public Shell, public AppHandle {
                      "base-cache-directory", cache_dir.get(), nullptr)));
     web_context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(
         WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
+    if (auto extensions = web_extension_dir()) {
+      webkit_web_context_set_web_extensions_directory(web_context_.get(), extensions->c_str());
+    }
     webkit_web_context_register_uri_scheme(web_context_.get(), kContentScheme,
                                            &GtkShell::serve_content, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());

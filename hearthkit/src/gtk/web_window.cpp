@@ -2,8 +2,12 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "gobject_ptr.hpp"
 #include "hearthkit/injected_scripts.hpp"
+#include "web_extension_protocol.hpp"
 
 namespace hearthkit::gtk {
 namespace {
@@ -84,14 +88,18 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context,
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&WebWindow::on_window_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&WebWindow::on_configure), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&WebWindow::on_focus_out), this);
+  g_signal_connect(web_view_, "event", G_CALLBACK(&WebWindow::on_view_event), this);
   if (controlled_by_automation) {
     g_signal_connect_swapped(web_view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   }
 }
 
 WebWindow::~WebWindow() {
+  if (release_timer_ != 0) g_source_remove(release_timer_);
   if (window_ != nullptr) {
     g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(web_view_, this);
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(web_view_);
     g_signal_handlers_disconnect_by_data(manager, this);
   }
@@ -140,9 +148,87 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager* /*manager*/, JSC
 
 gboolean WebWindow::on_window_state(GtkWidget* /*widget*/, GdkEventWindowState* event,
                                     gpointer self) {
-  static_cast<WebWindow*>(self)->window_state_ = event->new_window_state;
-  static_cast<WebWindow*>(self)->notify_state_changed();
+  auto* window = static_cast<WebWindow*>(self);
+  window->window_state_ = event->new_window_state;
+  window->notify_state_changed();
+  const auto hidden =
+      static_cast<GdkWindowState>(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN);
+  if ((event->changed_mask & hidden) != 0 && (event->new_window_state & hidden) != 0 &&
+      window->release_policy_.hidden(IdleReleasePolicy::Clock::now())) {
+    window->release_memory();
+  }
   return FALSE;
+}
+
+gboolean WebWindow::on_focus_out(GtkWidget* /*widget*/, GdkEventFocus* /*event*/, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  if (window->release_policy_.hidden(IdleReleasePolicy::Clock::now())) window->release_memory();
+  return FALSE;
+}
+
+gboolean WebWindow::on_view_event(GtkWidget* /*widget*/, GdkEvent* event, gpointer self) {
+  const GdkEventType type = gdk_event_get_event_type(event);
+  const bool heavy = type == GDK_SCROLL;
+  if (heavy || type == GDK_KEY_PRESS || type == GDK_BUTTON_PRESS || type == GDK_TOUCH_BEGIN) {
+    auto* window = static_cast<WebWindow*>(self);
+    window->release_policy_.input(IdleReleasePolicy::Clock::now(), heavy);
+    window->schedule_release_check();
+  }
+  return FALSE;
+}
+
+// One one-shot timer at a time, only while a release is pending: input during the wait moves the
+// check later instead of adding timers, and nothing runs while the page is left alone.
+void WebWindow::schedule_release_check() {
+  if (release_timer_ != 0) return;
+  const auto at = release_policy_.next_check();
+  if (!at) return;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+      std::max(*at - IdleReleasePolicy::Clock::now(), IdleReleasePolicy::Clock::duration::zero()));
+  release_timer_ = g_timeout_add_once(
+      static_cast<guint>(wait.count()),
+      [](gpointer self_pointer) {
+        auto* self = static_cast<WebWindow*>(self_pointer);
+        self->release_timer_ = 0;
+        if (self->release_policy_.due(IdleReleasePolicy::Clock::now())) {
+          self->release_memory();
+        } else {
+          self->schedule_release_check();
+        }
+      },
+      this);
+}
+
+void WebWindow::release_memory() {
+  if (web_view_ == nullptr) return;
+  webkit_web_view_send_message_to_page(web_view_,
+                                       webkit_user_message_new(kReleaseMemoryMessage, nullptr),
+                                       nullptr, &WebWindow::on_release_replied, nullptr);
+}
+
+// The answer only says what happened, for whoever runs the app with G_MESSAGES_DEBUG=hearthkit;
+// without the extension (or a page that is gone) the message comes back unanswered.
+void WebWindow::on_release_replied(GObject* view, GAsyncResult* result, gpointer /*unused*/) {
+  GError* raw = nullptr;
+  GObjectPtr<WebKitUserMessage> reply(
+      webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  GErrorPtr error(raw);
+  if (!reply) {
+    g_log("hearthkit", G_LOG_LEVEL_DEBUG, "memory release not answered: %s",
+          error ? error->message : "no reply");
+    return;
+  }
+  GVariant* parameters = webkit_user_message_get_parameters(reply.get());
+  gboolean ran = FALSE;
+  double took = 0;
+  if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(bd)"))) {
+    g_variant_get(parameters, "(bd)", &ran, &took);
+  }
+  if (ran != FALSE) {
+    g_log("hearthkit", G_LOG_LEVEL_DEBUG, "web process released unused memory in %.0f ms", took);
+  } else {
+    g_log("hearthkit", G_LOG_LEVEL_DEBUG, "web process cannot release memory on this WebKit");
+  }
 }
 
 gboolean WebWindow::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* /*event*/,
@@ -156,6 +242,9 @@ void WebWindow::on_destroy(GtkWidget* /*widget*/, gpointer self_pointer) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(self->web_view_);
   g_signal_handlers_disconnect_by_data(manager, self);
   g_signal_handlers_disconnect_by_data(self->window_, self);
+  g_signal_handlers_disconnect_by_data(self->web_view_, self);
+  if (self->release_timer_ != 0) g_source_remove(self->release_timer_);
+  self->release_timer_ = 0;
   self->window_ = nullptr;
   self->web_view_ = nullptr;
   if (auto destroyed = std::move(self->destroyed_)) destroyed();

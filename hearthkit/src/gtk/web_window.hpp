@@ -9,6 +9,7 @@
 
 #include "hearthkit/app.hpp"
 #include "hearthkit/commands.hpp"
+#include "hearthkit/idle_release.hpp"
 #include "hearthkit/manifest.hpp"
 
 namespace hearthkit::gtk {
@@ -62,7 +63,16 @@ class WebWindow final : public WindowHandle {
   static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_view_event(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_focus_out(GtkWidget* widget, GdkEventFocus* event, gpointer self);
+  static void on_release_replied(GObject* view, GAsyncResult* result, gpointer unused);
   void notify_state_changed();
+  // Giving back the web process's unused memory: see IdleReleasePolicy.
+  void schedule_release_check();
+  void release_memory();
+
+  IdleReleasePolicy release_policy_;
+  guint release_timer_ = 0;
 
   std::string label_;
   std::string content_;

@@ -7,6 +7,7 @@ import {
   frameCopyToPaint,
   keepFrameCopy,
   removeFrameCopy,
+  removeFrameCopyWithFirstContent,
   storedFrameCopy,
   type CopyStart,
 } from './frameCopy';
@@ -110,6 +111,21 @@ describe('the boot script of index.html', () => {
     removeFrameCopy();
     expect(document.getElementById('frame-copy')).toBeNull();
     expect(() => removeFrameCopy()).not.toThrow();
+  });
+});
+
+describe('removeFrameCopyWithFirstContent', () => {
+  it("takes the copy off when the root first shows anything, before that content's paint", async () => {
+    document.body.innerHTML = '<div id="root"></div><div id="frame-copy"></div>';
+    const root = document.getElementById('root') as HTMLElement;
+    removeFrameCopyWithFirstContent(root);
+    await Promise.resolve();
+    expect(document.getElementById('frame-copy')).not.toBeNull();
+    root.append(document.createElement('main'));
+    // Mutation records arrive as a microtask: before the page paints again.
+    await Promise.resolve();
+    expect(document.getElementById('frame-copy')).toBeNull();
+    document.body.innerHTML = '';
   });
 });
 

@@ -95,3 +95,17 @@ export function removeFrameCopy(): void {
   if (typeof document === 'undefined') return;
   document.getElementById(frameCopyElementId)?.remove();
 }
+
+/**
+ * Takes the copy off when React's root first shows anything: the live frame, or whatever a start
+ * shows instead (sign-in, the spaces screen). It goes before that content's first paint.
+ */
+export function removeFrameCopyWithFirstContent(root: Element): void {
+  if (typeof document === 'undefined' || !document.getElementById(frameCopyElementId)) return;
+  const observer = new MutationObserver(() => {
+    if (root.firstChild === null) return;
+    observer.disconnect();
+    removeFrameCopy();
+  });
+  observer.observe(root, { childList: true });
+}

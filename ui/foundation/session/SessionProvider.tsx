@@ -23,9 +23,10 @@ function lastUserToPaint(): string | null {
   return cachedStartUser(LastUser.get(), window.location.hash, sharedSnapshotCache());
 }
 
-/** Resolves once the cached frame has painted (or has had its time to). */
+/** Resolves once the cached frame, or the spaces screen, has painted (or has had its time to). */
 function cachedFramePainted(): Promise<void> {
-  return paintedAfter(whenStartupReached('frame'), framePaintWaitMs);
+  const firstScreen = Promise.race([whenStartupReached('frame'), whenStartupReached('spaces')]);
+  return paintedAfter(firstScreen, framePaintWaitMs);
 }
 
 /**
