@@ -18,7 +18,9 @@ const out = mkdtempSync(join(tmpdir(), 'banterly-sizes-'));
 // sidebar"), and loads the authentication client to read the session only after that paint; a
 // start without a cached frame reads the session first ("session read, no cached frame"). The
 // spaces list is the first screen of a start with a stored session and no cached place (someone
-// in no space yet): it reads the session first, then paints; the frame loads after that paint.
+// in no space yet): it paints from the last user's cached list before the session is read, like
+// the frame, or without that list reads the session first ("spaces list, no cache"); the frame's
+// scripts load after its paint.
 const boot = ['index.html'];
 // A module that is also imported statically elsewhere is a shared chunk in the manifest
 // ("_authClient-<hash>.js"): "@name" stands for that chunk.
@@ -29,7 +31,8 @@ const routes = [
   ['entry', boot],
   ['session read, no cache', [...boot, authClient]],
   ['sign-in', [...boot, 'foundation/signin/SignInScreen.tsx']],
-  ['spaces list /', [...signedIn, authClient, 'foundation/spaces/SpacesScreen.tsx']],
+  ['spaces list /', [...signedIn, 'foundation/spaces/SpacesScreen.tsx']],
+  ['spaces list, no cache', [...signedIn, authClient, 'foundation/spaces/SpacesScreen.tsx']],
   ['space frame + sidebar', shell],
   ['channel /s/:id/c/:id', [...shell, 'messages/channel/ChannelScreen.tsx']],
   ['people /s/:id/people', [...shell, 'spaces/people/PeopleScreen.tsx']],

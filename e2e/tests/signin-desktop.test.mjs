@@ -32,6 +32,16 @@ function waitForRoutes(session) {
   return waitForText(session, 'Start a space', { timeout: 15000 });
 }
 
+/** When the page reached each start step ("banterly:{step}" marks), ms since navigation. */
+function startMarks(session) {
+  return session.execute(`
+    const marks = {};
+    for (const mark of performance.getEntriesByType('mark')) {
+      if (mark.name.startsWith('banterly:')) marks[mark.name.slice(9)] ??= mark.startTime;
+    }
+    return marks;`);
+}
+
 /**
  * Removes every session the app kept. The keyring belongs to the desktop session, not to the
  * app's home folder, so without this a later launch would restore an earlier test's session.
@@ -120,7 +130,19 @@ describe('password sign-in in the desktop app', () => {
     assert.ok(chunks.every((chunk) => chunk !== null && Buffer.byteLength(chunk) <= 1800));
     assert.equal(JSON.parse(chunks.join('')).user.email, person.email);
     await restart();
-    await screenshotOnFailure(app, 'restore-after-restart', () => waitForRoutes(app.session));
+    await screenshotOnFailure(app, 'restore-after-restart', async () => {
+      await waitForRoutes(app.session);
+      // Someone in no space yet: the spaces screen paints from their cached list before the
+      // session is read, and the session read then confirms them.
+      await app.session.waitFor(async () => 'session' in (await startMarks(app.session)), {
+        timeout: 15000,
+        message: 'the session read',
+      });
+      const marks = await startMarks(app.session);
+      assert.ok(marks.spaces < marks.session, `painted at ${marks.spaces}, read at ${marks.session}`);
+      assert.equal(await app.session.execute('return localStorage.getItem("last-user") !== null'), true);
+      await waitForRoutes(app.session);
+    });
   });
 
   it('answers a password reset request with the same notice', async () => {

@@ -1,7 +1,8 @@
 // Build-time generator: turns files into C++ sources compiled into the executable.
 //
 //   hk-pack assets OUT.cpp FUNCTION DIST_DIR
-//       Brotli-compresses every file under DIST_DIR and emits `FUNCTION()` returning the table.
+//       Brotli-compresses every file under DIST_DIR and emits `FUNCTION()` returning the table,
+//       with the CSP hash of each inline script of its HTML pages.
 //   hk-pack scripts OUT.cpp FUNCTION NAME=FILE...
 //       Embeds scripts the shell injects, with the CSP hash of each.
 //   hk-pack texts OUT.cpp FUNCTION NAME=FILE...
@@ -94,6 +95,27 @@ void write_if_changed(const fs::path& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The text of each inline script of an HTML page (a script element without a src attribute),
+// byte for byte as the browser hashes it.
+std::vector<std::string> inline_scripts(const std::string& html) {
+  std::vector<std::string> scripts;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t open = html.find("<script", at);
+    if (open == std::string::npos) break;
+    const std::size_t tag_end = html.find('>', open);
+    if (tag_end == std::string::npos) break;
+    const std::size_t close = html.find("</script>", tag_end + 1);
+    if (close == std::string::npos) break;
+    const std::string tag = html.substr(open, tag_end - open);
+    if (tag.find(" src=") == std::string::npos) {
+      scripts.push_back(html.substr(tag_end + 1, close - tag_end - 1));
+    }
+    at = close + 1;
+  }
+  return scripts;
+}
+
 std::string emit_assets(const std::string& function, const fs::path& dist) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
@@ -110,6 +132,12 @@ std::string emit_assets(const std::string& function, const fs::path& dist) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string key = "/" + fs::relative(files[i], dist).generic_string();
     out << "  table.entries.push_back({\"" << key << "\", kAsset" << i << "});\n";
+    if (files[i].extension() != ".html") continue;
+    const auto scripts = inline_scripts(read_file(files[i]));
+    if (scripts.empty()) continue;
+    out << "  table.page_script_hashes.push_back({\"" << key << "\", {";
+    for (const auto& script : scripts) out << "\"" << csp_hash(script) << "\", ";
+    out << "}});\n";
   }
   out << "  return table;\n}\n";
   return out.str();

@@ -2,6 +2,7 @@ import { isDesktop } from '@hearthkit/core';
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { paintedAfter } from '../boot/afterPaint';
+import { removeFrameCopy } from '../boot/frameCopy';
 import { markCachedFrame, markStartup, whenStartupReached } from '../boot/startupMarks';
 import { sharedSnapshotCache } from '../space/SnapshotCache';
 import { cachedStartUser, LastUser, settleSession } from './lastUser';
@@ -22,9 +23,10 @@ function lastUserToPaint(): string | null {
   return cachedStartUser(LastUser.get(), window.location.hash, sharedSnapshotCache());
 }
 
-/** Resolves once the cached frame has painted (or has had its time to). */
+/** Resolves once the cached frame, or the spaces screen, has painted (or has had its time to). */
 function cachedFramePainted(): Promise<void> {
-  return paintedAfter(whenStartupReached('frame'), framePaintWaitMs);
+  const firstScreen = Promise.race([whenStartupReached('frame'), whenStartupReached('spaces')]);
+  return paintedAfter(firstScreen, framePaintWaitMs);
 }
 
 /**
@@ -63,9 +65,13 @@ export function SessionProvider({
       else LastUser.forget();
       if (next.leaveAddress) window.history.replaceState(window.history.state, '', '#/');
       painted.current = null;
+      // Whatever the session shows replaces the painted copy, if the live frame has not yet.
+      removeFrameCopy();
       setState({ session, loading: false, cachedUserId: null });
     };
     if (painted.current) markCachedFrame(painted.current);
+    // No cached frame to paint: a copy painted before the scripts ran has nothing to stand for.
+    else removeFrameCopy();
     const ready = painted.current ? framePainted() : Promise.resolve();
     ready
       .then(loadAuth)

@@ -5,13 +5,17 @@ import { cachedStartUser, LastUser, settleSession } from './lastUser';
 const spaces = [{ id: 's1', name: 'One', color: 'ocean', role: 'owner' }];
 
 describe('LastUser', () => {
-  it('remembers, reads and forgets the last user in local storage', () => {
+  it('remembers, reads and forgets the last user in local storage, with every frame copy', () => {
     expect(LastUser.get()).toBeNull();
     LastUser.remember('u1');
     expect(LastUser.get()).toBe('u1');
     expect(localStorage.getItem('last-user')).toBe('u1');
+    localStorage.setItem('snapshot:frame-u1', '{}');
+    localStorage.setItem('snapshot:frame-u2', '{}');
+    localStorage.setItem('snapshot:spaces-u1', '[]');
     LastUser.forget();
     expect(LastUser.get()).toBeNull();
+    expect(Object.keys(localStorage)).toEqual(['snapshot:spaces-u1']);
     localStorage.setItem('last-user', '');
     expect(LastUser.get()).toBeNull();
   });
@@ -20,11 +24,13 @@ describe('LastUser', () => {
 describe('cachedStartUser', () => {
   const cache = new SnapshotCache(null);
   cache.write(snapshotKeys.spaces('u1'), spaces);
+  cache.write(snapshotKeys.spaces('u4'), []);
 
   it.each<[string, string | null, string, string | null]>([
     ['the last user with a cached place, on the page root', 'u1', '', 'u1'],
     ['the same on "#/"', 'u1', '#/', 'u1'],
     ['no one without a last user', null, '', null],
+    ['the last user in no space, whose empty list is cached (the spaces screen)', 'u4', '', 'u4'],
     ['no one when the last user has no cached spaces', 'u2', '', null],
     ['no one when the start opens another address', 'u1', '#/s/s1/people', null],
   ])('paints %s', (_, last, hash, expected) => {

@@ -1,6 +1,7 @@
-import { isRootHash, startAddress } from '../routes/startAddress';
+import { frameCopyKey } from '../boot/frameCopy';
+import { isRootHash } from '../routes/startAddress';
 import { LocalStore } from '../shared/LocalStore';
-import type { SnapshotCache } from '../space/SnapshotCache';
+import { isSpaceList, snapshotKeys, type SnapshotCache } from '../space/SnapshotCache';
 
 /**
  * The id of the person whose session this page last read or signed in (not a secret): whose
@@ -15,15 +16,18 @@ export const LastUser = {
   remember(userId: string): void {
     LocalStore.set('last-user', userId);
   },
+  /** Forgets the last user, and every copy of a frame that a start would have painted. */
   forget(): void {
     LocalStore.clear('last-user');
+    LocalStore.clearPrefix(frameCopyKey(''));
   },
 };
 
 /**
- * Whose cached frame a start paints before the session is read: the last user's, when the start
- * opens on the page root and the cache holds a place of theirs to open; else no one's (the start
- * waits for the session).
+ * Whose first screen a start paints before the session is read: the last user's, when the start
+ * opens on the page root and the cache holds their spaces list (their frame when it holds a place
+ * of theirs to open, else the spaces screen, for someone in no space yet); else no one's (the
+ * start waits for the session).
  */
 export function cachedStartUser(
   lastUser: string | null,
@@ -31,7 +35,7 @@ export function cachedStartUser(
   cache: Pick<SnapshotCache, 'readNow'>,
 ): string | null {
   if (!lastUser || !isRootHash(hash)) return null;
-  return startAddress(lastUser, cache) === null ? null : lastUser;
+  return cache.readNow(snapshotKeys.spaces(lastUser), isSpaceList) ? lastUser : null;
 }
 
 /** What the page does once the session has been read (or has changed). */

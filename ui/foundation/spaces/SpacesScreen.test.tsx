@@ -5,7 +5,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChatApi } from '../chat/ChatApi';
 import { ChatError } from '../chat/ChatError';
-import { SessionContext } from '../session/SessionContext';
+import { SessionContext, type SessionState } from '../session/SessionContext';
 import { SnapshotCache, snapshotKeys } from '../space/SnapshotCache';
 import type { SpaceEntry } from '../space/types';
 import { SpacesScreen } from './SpacesScreen';
@@ -26,6 +26,8 @@ function renderScreen(options: {
   get?: () => Promise<unknown>;
   post?: (path: string, body: unknown) => Promise<unknown>;
   cache?: SnapshotCache;
+  /** Painted for the last user u1 before the session is read. */
+  beforeSession?: boolean;
 }) {
   const api = {
     get: vi.fn(options.get ?? (async () => ({ spaces: [] }))),
@@ -42,12 +44,17 @@ function renderScreen(options: {
     ],
     { initialEntries: [options.path ?? '/'] },
   );
-  render(
-    <SessionContext.Provider value={{ session: { user: { id: 'u1' } } as Session, loading: false }}>
+  const read = { session: { user: { id: 'u1' } } as Session, loading: false };
+  const tree = (state: SessionState) => (
+    <SessionContext.Provider value={state}>
       <RouterProvider router={router} />
-    </SessionContext.Provider>,
+    </SessionContext.Provider>
   );
-  return { api, router, cache, user: userEvent.setup() };
+  const { rerender } = render(
+    tree(options.beforeSession ? { session: null, loading: true, cachedUserId: 'u1' } : read),
+  );
+  const sessionRead = () => rerender(tree(read));
+  return { api, router, cache, sessionRead, user: userEvent.setup() };
 }
 
 const answer = (...spaces: SpaceEntry[]) => ({
@@ -85,6 +92,25 @@ describe('SpacesScreen', () => {
     cache.write(snapshotKeys.spaces('u1'), [entry('s1', 'Cached')]);
     renderScreen({ path: '/?choose=1', cache, get: () => new Promise(() => {}) });
     expect(await screen.findByRole('link', { name: 'Cached' })).toBeInTheDocument();
+  });
+
+  it('paints the cached empty list before the session is read, and asks for the list only after', async () => {
+    const cache = new SnapshotCache(null);
+    cache.write(snapshotKeys.spaces('u1'), []);
+    const { api, sessionRead } = renderScreen({
+      cache,
+      beforeSession: true,
+      get: async () => answer(),
+    });
+    // In the first paint: no spinner, the empty text and both forms.
+    expect(screen.queryByRole('status', { name: 'Loading spaces' })).toBeNull();
+    expect(screen.getByText(/A space is where your team talks/)).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Create space' })).toBeInTheDocument();
+    await act(async () => {});
+    expect(api.get).not.toHaveBeenCalled();
+    sessionRead();
+    await act(async () => {});
+    expect(api.get).toHaveBeenCalledTimes(1);
   });
 
   it('shows a failed load with "Retry" and the empty text, and loads again', async () => {

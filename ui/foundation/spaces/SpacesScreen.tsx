@@ -3,9 +3,8 @@ import { Link, useLocation, useNavigate } from 'react-router';
 import { markStartup } from '../boot/startupMarks';
 import type { ChatApi } from '../chat/ChatApi';
 import { errorMessage } from '../chat/errorMessage';
-import { signOut as signOutHere } from '../session/authClient';
 import { chatApi } from '../session/backend';
-import { useSession } from '../session/useSession';
+import { useSession, useShownUserId } from '../session/useSession';
 import { LastPlace } from '../shared/LastPlace';
 import { Spinner } from '../shared/Spinner';
 import { ToastHost } from '../shared/ToastHost';
@@ -23,18 +22,31 @@ import { spaceToOpen, wantsChoice } from './spaceToOpen';
 import { primaryButton } from '../shared/buttonStyles';
 import { ErrorBanner } from '../shared/ErrorBanner';
 
-/** The page root: opens the user's space by itself, or lists spaces and lets them start or join one. */
+/** Signs out through the authentication client, loaded with the first use. */
+function signOutHere(): Promise<unknown> {
+  return import('../session/authClient').then((module) => module.signOut());
+}
+
+/**
+ * The page root: opens the user's space by itself, or lists spaces and lets them start or join
+ * one. A start of someone in no space paints it from their cached list before the session is read;
+ * the list is asked for once it has been.
+ */
 export function SpacesScreen(props: {
   api?: ChatApi;
   cache?: SnapshotCache;
   signOut?: () => Promise<unknown>;
 }) {
   const { api = chatApi, cache = sharedSnapshotCache() } = props;
-  const signOut = props.signOut ?? (() => signOutHere());
-  const userId = useSession().session?.user.id ?? null;
+  const signOut = props.signOut ?? signOutHere;
+  const sessionUserId = useSession().session?.user.id ?? null;
+  const userId = useShownUserId();
   const navigate = useNavigate();
   const choose = wantsChoice(useLocation().search);
-  const [spaces, setSpaces] = useState<SpaceEntry[] | null>(null);
+  // The cached list is in the first paint; the spaces it holds are opened by the effect below.
+  const [spaces, setSpaces] = useState<SpaceEntry[] | null>(() =>
+    userId ? (cache.readNow(snapshotKeys.spaces(userId), isSpaceList) ?? null) : null,
+  );
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState<'create' | 'join' | null>(null);
   const [name, setName] = useState('');
@@ -60,13 +72,13 @@ export function SpacesScreen(props: {
       const list = await loadSpaces(api);
       fresh.current = true;
       setError(null);
-      if (userId) cache.write(snapshotKeys.spaces(userId), list);
+      if (sessionUserId) cache.write(snapshotKeys.spaces(sessionUserId), list);
       show(list);
     } catch (thrown) {
       setError(errorMessage(thrown));
       setSpaces((prev) => prev ?? []);
     }
-  }, [api, cache, show, userId]);
+  }, [api, cache, show, sessionUserId]);
 
   useEffect(() => {
     let live = true;
@@ -75,13 +87,19 @@ export function SpacesScreen(props: {
         if (live && list && !fresh.current) show(list);
       });
     }
-    // load sets state only after the network answers, never synchronously.
-    // eslint-disable-next-line react-hooks/set-state-in-effect
-    void load();
     return () => {
       live = false;
     };
-  }, [cache, load, show, userId]);
+  }, [cache, show, userId]);
+
+  useEffect(() => {
+    // Painted for the last user before the session is read: nothing is asked of the service
+    // until it confirms them (else sign-in or their own routes replace this screen).
+    if (!sessionUserId) return;
+    // load sets state only after the network answers, never synchronously.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
+    void load();
+  }, [load, sessionUserId]);
 
   async function run(kind: 'create' | 'join', call: () => Promise<{ space?: Space } | null>) {
     setBusy(kind);
