@@ -1,5 +1,6 @@
 // The built-in page runs under the production content security policy of the deployment the
-// test build was made for: the exact header, no inline scripts, images only from listed hosts.
+// test build was made for: the exact header, no inline scripts but the page's own (admitted by
+// hash), images only from listed hosts.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
@@ -25,6 +26,14 @@ function scriptHash(file) {
   return `'sha256-${createHash('sha256').update(source).digest('base64')}'`;
 }
 
+/** The CSP sources of the page's own inline scripts, as built into the app. */
+function pageScriptHashes() {
+  const page = readFileSync(path.join(repoRoot, 'ui/dist/index.html'), 'utf8');
+  return [...page.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(
+    ([, source]) => `'sha256-${createHash('sha256').update(source).digest('base64')}'`,
+  );
+}
+
 function expectedPolicy() {
   const backend = origin('http', deployment.backendDomain);
   const storage = origin('http', deployment.storageDomain);
@@ -36,7 +45,7 @@ function expectedPolicy() {
     `img-src 'self' data: ${origin('http', deployment.gifDomain)} ${web} ${storage}`,
     `media-src 'self' ${web} ${storage}`,
     "font-src 'self'",
-    `script-src 'self' ${scriptHash('bridge.js')} ${scriptHash('link_interception.js')}`,
+    ["script-src 'self'", scriptHash('bridge.js'), scriptHash('link_interception.js'), ...pageScriptHashes()].join(' '),
   ].join('; ');
 }
 

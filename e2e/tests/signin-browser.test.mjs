@@ -81,9 +81,10 @@ describe('sign-in in Chromium', () => {
       );
       // Records every element the page ever shows after the reload, from before its scripts run.
       await page.addInitScript(() => {
-        window.__shown = { sidebar: false, text: '' };
+        window.__shown = { sidebar: false, copy: false, text: '' };
         new MutationObserver(() => {
           if (document.querySelector('aside a[data-channel-id]')) window.__shown.sidebar = true;
+          if (document.getElementById('frame-copy')) window.__shown.copy = true;
           window.__shown.text += ` ${document.body?.innerText ?? ''}`;
         }).observe(document, { childList: true, subtree: true, characterData: true });
       });
@@ -93,7 +94,11 @@ describe('sign-in in Chromium', () => {
       await page.getByRole('heading', { name: 'Welcome back' }).waitFor();
       const shown = await page.evaluate(() => window.__shown);
       assert.equal(shown.sidebar, false);
+      assert.equal(shown.copy, false);
       assert.ok(!shown.text.includes(space.name), 'the space name was shown');
+      // The web build keeps no copy of its frame to paint.
+      const copies = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('snapshot:frame-')));
+      assert.deepEqual(copies, []);
     });
   });
 });

@@ -1,5 +1,6 @@
 // A start of the desktop app paints the last signed-in person's cached frame before it reads the
-// session from the keyring, and never paints one person's cached data for another: after a
+// session from the keyring (first a static copy of it, painted by the page before its scripts
+// run, then the live frame), and never paints one person's cached data for another: after a
 // sign-out nothing cached shows, the next person's start paints only their own frame, and a
 // session of someone else put in the keyring replaces the painted frame and erases its cache.
 import assert from 'node:assert/strict';
@@ -68,6 +69,9 @@ async function until(predicate, message, timeout = 30000) {
 
 const pageText = (session) => session.execute('return document.body.innerText');
 
+/** Whether the static copy of a frame is on the page now. */
+const copyShown = (session) => session.execute("return document.getElementById('frame-copy') !== null");
+
 describe('a start with the last signed-in person cached', () => {
   const dataDir = mkdtempSync(path.join(tmpdir(), 'banterly-start-e2e-'));
   const home = makeHome();
@@ -83,6 +87,8 @@ describe('a start with the last signed-in person cached', () => {
     app = await launchApp({ home });
   };
   const settled = () => until(async () => 'session' in (await startMarks(app.session)), 'the session read');
+  const copyKept = (person) =>
+    until(async () => (await cacheKeys(app.session)).includes(`snapshot:frame-${person.id}`), `the copy of ${person.email}'s frame`);
   const inSpace = (space) =>
     until(async () => (await app.session.url()).includes(`#/s/${space.id}/c/`) && (await pageText(app.session)).includes(space.name), `the space "${space.name}"`);
 
@@ -98,6 +104,7 @@ describe('a start with the last signed-in person cached', () => {
     await clickButton(app.session, 'Sign in');
     await inSpace(annSpace);
     await until(async () => (await cacheKeys(app.session)).includes(`snapshot:space-${ann.id}-${annSpace.id}`), "Ann's cached space");
+    await copyKept(ann);
   });
   after(async () => {
     await app?.close();
@@ -113,6 +120,12 @@ describe('a start with the last signed-in person cached', () => {
       const marks = await startMarks(app.session);
       assert.equal(marks['cached-frame'], ann.id);
       assert.ok(marks.sidebar < marks.session, `sidebar at ${marks.sidebar} ms, session read at ${marks.session} ms`);
+      // The copy was painted before the entry script ran, and the live frame replaced it.
+      assert.ok(marks.copy < marks.script, `copy at ${marks.copy} ms, entry script at ${marks.script} ms`);
+      assert.equal(await copyShown(app.session), false);
+      const copy = await app.session.execute(`return JSON.parse(localStorage.getItem('snapshot:frame-${ann.id}')).html`);
+      assert.ok(copy.includes(annSpace.name), 'the copy shows the space');
+      assert.ok(!/ (id|href|on[a-z]+|tabindex)=/.test(copy), 'the copy holds attributes beyond plain markup');
       assert.equal(await app.session.execute("return localStorage.getItem('last-user')"), ann.id);
     });
   });
@@ -127,7 +140,8 @@ describe('a start with the last signed-in person cached', () => {
       await until(() => onSignInScreen(app.session), 'the sign-in screen');
       await settled();
       const marks = await startMarks(app.session);
-      for (const step of ['cached-frame', 'frame', 'sidebar']) assert.ok(!(step in marks), `marked ${step}`);
+      for (const step of ['copy', 'cached-frame', 'frame', 'sidebar']) assert.ok(!(step in marks), `marked ${step}`);
+      assert.equal(await copyShown(app.session), false);
       assert.ok(!(await pageText(app.session)).includes(annSpace.name));
     });
   });
@@ -139,10 +153,14 @@ describe('a start with the last signed-in person cached', () => {
       await inSpace(boSpace);
       await until(async () => (await cacheKeys(app.session)).includes(`snapshot:space-${bo.id}-${boSpace.id}`), "Bo's cached space");
       assert.ok((await cacheKeys(app.session)).every((key) => !key.includes(ann.id)));
+      await copyKept(bo);
       await restart();
       await settled();
       await inSpace(boSpace);
-      assert.equal((await startMarks(app.session))['cached-frame'], bo.id);
+      const marks = await startMarks(app.session);
+      assert.equal(marks['cached-frame'], bo.id);
+      assert.ok('copy' in marks, "Bo's copy was not painted");
+      assert.equal(await copyShown(app.session), false);
       assert.ok(!(await pageText(app.session)).includes(annSpace.name));
     });
   });
@@ -155,10 +173,13 @@ describe('a start with the last signed-in person cached', () => {
       await restart();
       await settled();
       // Bo's frame was the one to paint (his id on record); Ann's session replaces it.
-      assert.equal((await startMarks(app.session))['cached-frame'], bo.id);
+      const marks = await startMarks(app.session);
+      assert.equal(marks['cached-frame'], bo.id);
+      assert.ok('copy' in marks, "Bo's copy was not painted");
       await inSpace(annSpace);
       await until(async () => !(await pageText(app.session)).includes(boSpace.name), "Bo's space to go");
-      await until(async () => (await cacheKeys(app.session)).every((key) => !key.includes(bo.id)), "Bo's cache to be erased");
+      await until(async () => (await cacheKeys(app.session)).every((key) => !key.includes(bo.id)), "Bo's cache and copy to be erased");
+      assert.equal(await copyShown(app.session), false);
       assert.equal(await app.session.execute("return localStorage.getItem('last-user')"), ann.id);
     });
   });

@@ -1,11 +1,14 @@
 // Build-time generator: turns files into C++ sources compiled into the executable.
 //
 //   hk-pack assets OUT.cpp FUNCTION DIST_DIR
-//       Brotli-compresses every file under DIST_DIR and emits `FUNCTION()` returning the table.
+//       Brotli-compresses every file under DIST_DIR and emits `FUNCTION()` returning the table,
+//       with the CSP hash of each inline script of its HTML pages.
 //   hk-pack scripts OUT.cpp FUNCTION NAME=FILE...
 //       Embeds scripts the shell injects, with the CSP hash of each.
 //   hk-pack texts OUT.cpp FUNCTION NAME=FILE...
 //       Embeds files as texts, looked up by name.
+//   hk-pack bytes OUT.cpp FUNCTION FILE
+//       Embeds one file as it is; `FUNCTION()` returns its bytes as a std::span.
 #include <brotli/encode.h>
 #include <sodium.h>
 
@@ -92,6 +95,27 @@ void write_if_changed(const fs::path& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The text of each inline script of an HTML page (a script element without a src attribute),
+// byte for byte as the browser hashes it.
+std::vector<std::string> inline_scripts(const std::string& html) {
+  std::vector<std::string> scripts;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t open = html.find("<script", at);
+    if (open == std::string::npos) break;
+    const std::size_t tag_end = html.find('>', open);
+    if (tag_end == std::string::npos) break;
+    const std::size_t close = html.find("</script>", tag_end + 1);
+    if (close == std::string::npos) break;
+    const std::string tag = html.substr(open, tag_end - open);
+    if (tag.find(" src=") == std::string::npos) {
+      scripts.push_back(html.substr(tag_end + 1, close - tag_end - 1));
+    }
+    at = close + 1;
+  }
+  return scripts;
+}
+
 std::string emit_assets(const std::string& function, const fs::path& dist) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
@@ -108,6 +132,12 @@ std::string emit_assets(const std::string& function, const fs::path& dist) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string key = "/" + fs::relative(files[i], dist).generic_string();
     out << "  table.entries.push_back({\"" << key << "\", kAsset" << i << "});\n";
+    if (files[i].extension() != ".html") continue;
+    const auto scripts = inline_scripts(read_file(files[i]));
+    if (scripts.empty()) continue;
+    out << "  table.page_script_hashes.push_back({\"" << key << "\", {";
+    for (const auto& script : scripts) out << "\"" << csp_hash(script) << "\", ";
+    out << "}});\n";
   }
   out << "  return table;\n}\n";
   return out.str();
@@ -141,12 +171,21 @@ std::string emit_texts(const std::string& function,
   return out.str();
 }
 
+std::string emit_bytes(const std::string& function, const fs::path& file) {
+  std::ostringstream out;
+  out << "#include <cstdint>\n#include <span>\n\nnamespace {\n"
+      << byte_array("kBytes", read_file(file)) << "}  // namespace\n\n"
+      << "std::span<const std::uint8_t> " << function << "() { return kBytes; }\n";
+  return out.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
-    if (argc < 4) throw std::runtime_error("usage: hk-pack assets|scripts|texts OUT FUNCTION ...");
+    if (argc < 4)
+      throw std::runtime_error("usage: hk-pack assets|scripts|texts|bytes OUT FUNCTION ...");
     const std::string mode = argv[1];
     const fs::path out = argv[2];
     const std::string function = argv[3];
@@ -155,6 +194,8 @@ int main(int argc, char** argv) {
       content = emit_assets(function, argv[4]);
     } else if (mode == "scripts") {
       content = emit_scripts(function, named_files(argc, argv, 4));
+    } else if (mode == "bytes" && argc == 5) {
+      content = emit_bytes(function, argv[4]);
     } else if (mode == "texts") {
       content = emit_texts(function, named_files(argc, argv, 4));
     } else {

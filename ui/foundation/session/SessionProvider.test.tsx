@@ -49,6 +49,14 @@ function paint() {
 
 const noCachedUser = () => null;
 
+/** A copy of the last frame as the page's boot script paints it, outside React's root. */
+function paintedCopy() {
+  const copy = document.createElement('div');
+  copy.id = 'frame-copy';
+  document.body.append(copy);
+  return copy;
+}
+
 describe('SessionProvider', () => {
   it('is loading until the restore finishes, then shows the restored session', async () => {
     const { loadAuth } = fakeAuth(session('ada@example.com'));
@@ -60,6 +68,17 @@ describe('SessionProvider', () => {
     expect(screen.getByText('loading')).toBeInTheDocument();
     expect(await screen.findByText('ada@example.com as u1')).toBeInTheDocument();
     expect(localStorage.getItem('last-user')).toBe('u1');
+  });
+
+  it('takes a copy painted before the scripts off at once when it paints no cached frame', () => {
+    const copy = paintedCopy();
+    const { loadAuth } = fakeAuth(session('ada@example.com'));
+    render(
+      <SessionProvider loadAuth={loadAuth} startUser={noCachedUser}>
+        <Probe />
+      </SessionProvider>,
+    );
+    expect(copy.isConnected).toBe(false);
   });
 
   it('ends loading without a session when the restore fails', async () => {
@@ -108,15 +127,19 @@ describe('SessionProvider with the last user cached', () => {
 
   it('shows the last user at once and reads the session only after the frame painted', async () => {
     localStorage.setItem('last-user', 'u1');
+    const copy = paintedCopy();
     const { loadAuth, auth } = fakeAuth(session('ada@example.com'));
     const resolve = renderCachedStart(loadAuth);
     expect(screen.getByText('loading as u1')).toBeInTheDocument();
+    // The copy painted before the scripts stays until a frame replaces it.
+    expect(copy.isConnected).toBe(true);
     await act(() => Promise.resolve());
     expect(loadAuth).not.toHaveBeenCalled();
     resolve();
     expect(await screen.findByText('ada@example.com as u1')).toBeInTheDocument();
     expect(auth.getSession).toHaveBeenCalled();
     expect(localStorage.getItem('last-user')).toBe('u1');
+    expect(copy.isConnected).toBe(false);
   });
 
   it.each([
@@ -125,11 +148,16 @@ describe('SessionProvider with the last user cached', () => {
   ])('drops the frame and forgets the last user with %s', async (_, restored) => {
     localStorage.setItem('last-user', 'u1');
     localStorage.setItem('snapshot:spaces-u1', '[]');
+    localStorage.setItem('snapshot:frame-u1', '{}');
+    const copy = paintedCopy();
     const { loadAuth } = fakeAuth(restored);
     const resolve = renderCachedStart(loadAuth);
     resolve();
     expect(await screen.findByText('signed out')).toBeInTheDocument();
     expect(localStorage.getItem('last-user')).toBeNull();
+    // Nothing of the frame paints at the next start, nor stays on this one.
+    expect(localStorage.getItem('snapshot:frame-u1')).toBeNull();
+    expect(copy.isConnected).toBe(false);
     // The person may be signing in again: their cache stays for them alone.
     expect(localStorage.getItem('snapshot:spaces-u1')).toBe('[]');
   });

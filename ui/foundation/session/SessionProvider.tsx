@@ -2,6 +2,7 @@ import { isDesktop } from '@hearthkit/core';
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { paintedAfter } from '../boot/afterPaint';
+import { removeFrameCopy } from '../boot/frameCopy';
 import { markCachedFrame, markStartup, whenStartupReached } from '../boot/startupMarks';
 import { sharedSnapshotCache } from '../space/SnapshotCache';
 import { cachedStartUser, LastUser, settleSession } from './lastUser';
@@ -64,9 +65,13 @@ export function SessionProvider({
       else LastUser.forget();
       if (next.leaveAddress) window.history.replaceState(window.history.state, '', '#/');
       painted.current = null;
+      // Whatever the session shows replaces the painted copy, if the live frame has not yet.
+      removeFrameCopy();
       setState({ session, loading: false, cachedUserId: null });
     };
     if (painted.current) markCachedFrame(painted.current);
+    // No cached frame to paint: a copy painted before the scripts ran has nothing to stand for.
+    else removeFrameCopy();
     const ready = painted.current ? framePainted() : Promise.resolve();
     ready
       .then(loadAuth)

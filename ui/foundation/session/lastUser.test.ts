@@ -5,13 +5,17 @@ import { cachedStartUser, LastUser, settleSession } from './lastUser';
 const spaces = [{ id: 's1', name: 'One', color: 'ocean', role: 'owner' }];
 
 describe('LastUser', () => {
-  it('remembers, reads and forgets the last user in local storage', () => {
+  it('remembers, reads and forgets the last user in local storage, with every frame copy', () => {
     expect(LastUser.get()).toBeNull();
     LastUser.remember('u1');
     expect(LastUser.get()).toBe('u1');
     expect(localStorage.getItem('last-user')).toBe('u1');
+    localStorage.setItem('snapshot:frame-u1', '{}');
+    localStorage.setItem('snapshot:frame-u2', '{}');
+    localStorage.setItem('snapshot:spaces-u1', '[]');
     LastUser.forget();
     expect(LastUser.get()).toBeNull();
+    expect(Object.keys(localStorage)).toEqual(['snapshot:spaces-u1']);
     localStorage.setItem('last-user', '');
     expect(LastUser.get()).toBeNull();
   });

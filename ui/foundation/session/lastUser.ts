@@ -1,3 +1,4 @@
+import { frameCopyKey } from '../boot/frameCopy';
 import { isRootHash } from '../routes/startAddress';
 import { LocalStore } from '../shared/LocalStore';
 import { isSpaceList, snapshotKeys, type SnapshotCache } from '../space/SnapshotCache';
@@ -15,8 +16,10 @@ export const LastUser = {
   remember(userId: string): void {
     LocalStore.set('last-user', userId);
   },
+  /** Forgets the last user, and every copy of a frame that a start would have painted. */
   forget(): void {
     LocalStore.clear('last-user');
+    LocalStore.clearPrefix(frameCopyKey(''));
   },
 };
 

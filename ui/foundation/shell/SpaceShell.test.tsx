@@ -71,7 +71,65 @@ function renderShell(
   return { router, user: userEvent.setup() };
 }
 
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  delete window.__HEARTHKIT__;
+  document.head.innerHTML = '';
+});
+
+/** The page as the desktop shell shows it: its style sheet linked, the shell's marker set. */
+function asDesktopPage() {
+  document.head.innerHTML = '<link rel="stylesheet" href="/assets/index-abc.css">';
+  window.__HEARTHKIT__ = { invoke: async () => null, listen: async () => () => {} };
+}
+
+describe('SpaceShell and the copy of its frame', () => {
+  it('takes the painted copy off the screen as it commits', () => {
+    const copy = document.createElement('div');
+    copy.id = 'frame-copy';
+    document.body.append(copy);
+    renderShell();
+    expect(document.getElementById('frame-copy')).toBeNull();
+  });
+
+  it("keeps a copy for the session's person once the frame has settled, without the screen inside", async () => {
+    vi.useFakeTimers();
+    asDesktopPage();
+    localStorage.setItem('last-user', 'u1');
+    renderShell();
+    await act(() => vi.dynamicImportSettled());
+    act(() => vi.advanceTimersByTime(1000));
+    expect(localStorage.getItem('snapshot:frame-u1')).toBeNull();
+    act(() => vi.advanceTimersByTime(1500));
+    const stored = JSON.parse(localStorage.getItem('snapshot:frame-u1') ?? 'null') as {
+      v: number;
+      sheet: string;
+      html: string;
+    };
+    expect(stored).toMatchObject({ v: 1, sheet: '/assets/index-abc.css' });
+    expect(stored.html).toContain('Compilers');
+    expect(stored.html).not.toContain('/s/s1/c/c1');
+    expect(stored.html).not.toMatch(/ (id|href|onclick)=/);
+  });
+
+  it.each<[string, () => void, Partial<AuthState>]>([
+    ['in the web build', () => {}, {}],
+    [
+      'before the session is read',
+      asDesktopPage,
+      { session: null, loading: true, cachedUserId: 'u1' },
+    ],
+    ['once the person is no longer the last user (signed out)', asDesktopPage, {}],
+  ])('keeps no copy %s', async (name, page, auth) => {
+    vi.useFakeTimers();
+    page();
+    if (!name.includes('signed out')) localStorage.setItem('last-user', 'u1');
+    renderShell({}, 'member', auth);
+    await act(() => vi.dynamicImportSettled());
+    act(() => vi.advanceTimersByTime(5000));
+    expect(localStorage.getItem('snapshot:frame-u1')).toBeNull();
+  });
+});
 
 describe('SpaceShell', () => {
   it("paints the last user's cached frame before the session is read, without the screen inside", () => {

@@ -1,5 +1,6 @@
 import { Suspense, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Outlet, useNavigate } from 'react-router';
+import { removeFrameCopy } from '../boot/frameCopy';
 import { markStartup } from '../boot/startupMarks';
 import { AuthContext, type AuthState } from '../session/AuthContext';
 import { useAuth } from '../session/useAuth';
@@ -16,6 +17,7 @@ import { lazyScreen } from '../routes/lazyScreen';
 import { SidebarFrame } from './SidebarFrame';
 import { SpaceRail } from './SpaceRail';
 import { TopBar } from './TopBar';
+import { useFrameCopy } from './useFrameCopy';
 import { useShortcuts } from './useShortcuts';
 import { primaryButton } from '../shared/buttonStyles';
 
@@ -32,12 +34,21 @@ export function SpaceShell() {
   const rootAuth = useAuth();
   const navigate = useNavigate();
   const search = useRef<HTMLInputElement>(null);
+  const frame = useRef<HTMLDivElement>(null);
+  const pane = useRef<HTMLElement>(null);
   const [collapsed, setCollapsed] = useState(() => LocalStore.get('sidebar-collapsed') === 'true');
 
   // Before the session is read, the frame is the last user's, painted from their cache.
   const userId = rootAuth.session?.user.id ?? rootAuth.cachedUserId ?? undefined;
-  // Marked as the frame commits; what waits for its paint waits two animation frames on.
-  useLayoutEffect(() => markStartup('frame'), []);
+  // Marked as the frame commits; what waits for its paint waits two animation frames on. The
+  // copy painted before the scripts ran leaves in the same commit, so no blank frame shows.
+  useLayoutEffect(() => {
+    markStartup('frame');
+    removeFrameCopy();
+  }, []);
+  // Kept for the session's person once the space is known, for their next start to paint.
+  const sessionUser = rootAuth.session?.user.id ?? null;
+  useFrameCopy(frame, pane, space.gone || space.space === null ? null : sessionUser);
   const me = space.members.find((member) => member.user.id === userId) ?? null;
   const auth = useMemo<AuthState>(
     () => ({
@@ -107,6 +118,7 @@ export function SpaceShell() {
         <DesktopIntegration />
       </Suspense>
       <div
+        ref={frame}
         className="flex h-full flex-col border-t-4"
         style={{ borderTopColor: spaceColourCss(space.space?.color) }}
       >
@@ -124,7 +136,7 @@ export function SpaceShell() {
             {sidebar(collapsed)}
           </div>
           <NarrowHeader title={space.space?.name ?? 'Banterly'} sidebar={sidebar(false)} />
-          <main className="relative flex min-w-0 flex-1 flex-col overflow-auto bg-white">
+          <main ref={pane} className="relative flex min-w-0 flex-1 flex-col overflow-auto bg-white">
             {/* The frame paints at once; each screen inside it arrives with its own script, and
                 once the session is read (screens act as its person). */}
             {!rootAuth.loading && (

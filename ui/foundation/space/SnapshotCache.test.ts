@@ -134,6 +134,9 @@ describe('SnapshotCache', () => {
   it("keeps only one person's entries, in memory and in local storage", () => {
     localStorage.setItem('last-space', 's1');
     localStorage.setItem('snapshot:space-u10-s1', '{}');
+    localStorage.setItem('snapshot:frame-u1', '{}');
+    localStorage.setItem('snapshot:frame-u2', '{}');
+    localStorage.setItem('snapshot:frame-u10', '{}');
     const cache = new SnapshotCache(localStorage);
     cache.write(key, snapshot);
     cache.write(snapshotKeys.spaces('u1'), snapshot.spaces);
@@ -142,6 +145,7 @@ describe('SnapshotCache', () => {
     cache.keepOnly('u1');
     expect(Object.keys(localStorage).sort()).toEqual([
       'last-space',
+      'snapshot:frame-u1',
       'snapshot:space-u1-s1',
       'snapshot:spaces-u1',
     ]);

@@ -15,10 +15,14 @@ export type Accept<T> = (value: unknown) => value is T;
 /** The prefix of every cache entry in local storage. */
 export const snapshotPrefix = 'snapshot:';
 
-/** The cache keys: the user's spaces list, and one space's snapshot. */
+/**
+ * The cache keys: the user's spaces list, one space's snapshot, and the copy of their frame a
+ * start paints before its scripts run (kept in local storage only, see `boot/frameCopy.ts`).
+ */
 export const snapshotKeys = {
   spaces: (userId: string) => `spaces-${userId}`,
   space: (userId: string, spaceId: string) => `space-${userId}-${spaceId}`,
+  frame: (userId: string) => `frame-${userId}`,
 };
 
 /**
@@ -68,7 +72,9 @@ export class SnapshotCache {
   /** Forgets every entry of anyone but `userId` (another person's session replaced theirs). */
   keepOnly(userId: string): void {
     const own = (key: string) =>
-      key === snapshotKeys.spaces(userId) || key.startsWith(snapshotKeys.space(userId, ''));
+      key === snapshotKeys.spaces(userId) ||
+      key === snapshotKeys.frame(userId) ||
+      key.startsWith(snapshotKeys.space(userId, ''));
     for (const key of [...this.memory.keys()]) if (!own(key)) this.memory.delete(key);
     this.removeStored((key) => !own(key));
   }
