@@ -9,6 +9,9 @@
 // a bare Chromium (the same flags) idle on the same tiny page, so that the app's share of its
 // memory shows apart from what WebKitGTK itself takes (--no-floors leaves them out).
 //
+// `--settle 1,5,30` measures at each of those seconds after scrolling (growth at each point in
+// its own table; the main table uses the last).
+//
 // Usage: node bench/ui/memory.mjs [--runs 3] [--pages 10] [--settle 5] [--no-floors]   (from the
 // repository root; it enters a private network and desktop session by itself)
 import { execFileSync, spawn } from 'node:child_process';
@@ -50,7 +53,25 @@ const pages = Number(option('--pages', '10'));
 const idleMs = 10000;
 // How long to wait after scrolling before measuring; a longer wait lets the engines collect the
 // garbage of the scrolling and return freed pages, so what is left is what the page keeps.
-const settleMs = Number(option('--settle', '5')) * 1000;
+const settlePoints = option('--settle', '5')
+  .split(',')
+  .map((value) => Number(value) * 1000);
+if (settlePoints.some((ms, i) => !(ms >= 0) || (i > 0 && ms <= settlePoints[i - 1]))) {
+  console.error('--settle takes seconds in rising order, e.g. 5 or 1,5,30');
+  process.exit(2);
+}
+
+/** Measures `measure()` at each settle point after scrolling; the last is the "scrolled" figure. */
+async function settle(measure) {
+  const points = [];
+  let waited = 0;
+  for (const ms of settlePoints) {
+    await sleep(ms - waited);
+    waited = ms;
+    points.push(measure());
+  }
+  return points;
+}
 requireBuilt(releaseApp, 'scripts/build release');
 // The bare window is built beside the release binary on request, and by every test build.
 const bareWebKit = [
@@ -94,9 +115,8 @@ async function measureApp(home) {
     const read = await scrollBack(() => {
       execFileSync('xdotool', ['click', '--repeat', '10', '--delay', '20', '4']);
     });
-    await sleep(settleMs);
-    const scrolled = treePss(child.pid);
-    return { idle, scrolled, read };
+    const points = await settle(() => treePss(child.pid));
+    return { idle, scrolled: points.at(-1), points, read };
   } finally {
     await stop(child);
   }
@@ -129,9 +149,8 @@ async function measureChromium(url) {
     const idle = treePss(pid);
     await page.mouse.move(700, 400);
     const read = await scrollBack(() => page.mouse.wheel(0, -1000));
-    await sleep(settleMs);
-    const scrolled = treePss(pid);
-    return { idle, scrolled, read };
+    const points = await settle(() => treePss(pid));
+    return { idle, scrolled: points.at(-1), points, read };
   } finally {
     await browser.close();
   }
@@ -221,6 +240,21 @@ for (const [name, list] of [
       med(list, (r) => r.scrolled.anonymous - r.idle.anonymous),
     )}`,
   );
+}
+if (settlePoints.length > 1) {
+  console.log(`growth after scrolling by the time since, PSS MB (anonymous MB), medians`);
+  console.log(`${''.padEnd(28)}${settlePoints.map((ms) => `${ms / 1000} s`.padStart(16)).join('')}`);
+  for (const [name, list] of [
+    ['desktop app (release)', app],
+    ['Chromium', browser],
+  ]) {
+    const cells = settlePoints.map((_, i) => {
+      const pss = med(list, (r) => r.points[i].total - r.idle.total);
+      const anonymous = med(list, (r) => r.points[i].anonymous - r.idle.anonymous);
+      return `${pss.toFixed(1)} (${anonymous.toFixed(1)})`.padStart(16);
+    });
+    console.log(`${name.padEnd(28)}${cells.join('')}`);
+  }
 }
 const idleOf = (list) => med(list, (r) => r.idle.total);
 console.log(`idle app / Chromium: ${(idleOf(app) / idleOf(browser)).toFixed(2)}`);

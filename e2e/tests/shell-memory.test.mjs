@@ -2,7 +2,7 @@
 // gone quiet after a burst of scrolling, asks it once to give back the memory the page no longer
 // uses (the app logs the answer under G_MESSAGES_DEBUG=hearthkit).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { launchApp } from '../lib/app.mjs';
@@ -44,7 +44,10 @@ describe('giving back the web process memory', () => {
   it('loads the extension into the web process', () => {
     const web = webProcessOf(app.pid);
     assert.ok(web, 'a web process of the app');
-    assert.match(readFileSync(`/proc/${web}/maps`, 'utf8'), /hearthkit-web-extensions\/libhearthkit-web-extension\.so/);
+    assert.match(
+      readFileSync(`/proc/${web}/maps`, 'utf8'),
+      /\/web-extension-[0-9a-f]{16}\/libhearthkit-web-extension\.so/,
+    );
   });
 
   it('releases once after a burst of scrolling goes quiet, not before', async () => {
@@ -57,6 +60,55 @@ describe('giving back the web process memory', () => {
     await app.session.waitFor(() => count() > 0, { timeout: 20000, message: `the release answered\n${app.output()}` });
     // Quiet for longer again: the same quiet period gives no second release.
     await new Promise((resolve) => setTimeout(resolve, 6000));
+    assert.equal(count(), 1);
+  });
+});
+
+describe('giving back the web process memory when the window is left', () => {
+  let app;
+  let cover;
+  before(async () => {
+    app = await launchApp({ env: { G_MESSAGES_DEBUG: 'hearthkit' } });
+    await app.session.waitFor(
+      () => app.session.execute('return document.getElementById("root").childElementCount > 0'),
+      {
+        message: 'the UI to mount',
+      },
+    );
+  });
+  after(async () => {
+    cover?.kill('SIGTERM');
+    await app?.close();
+  });
+
+  it('releases once the window loses the focus after a little input', async () => {
+    const count = () => (app.output().match(released) ?? []).length;
+    const [window] = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(app.pid)], {
+      encoding: 'utf8',
+    })
+      .trim()
+      .split('\n');
+    execFileSync('xdotool', ['windowfocus', '--sync', window]);
+    await app.session.waitFor(() => app.session.execute('return document.hasFocus()'), { message: 'the page focused' });
+    // Far less than a burst: only leaving the window asks for the release.
+    execFileSync('xdotool', ['mousemove', '400', '300']);
+    execFileSync('xdotool', ['click', '--repeat', '3', '--delay', '15', '4']);
+    cover = spawn('xmessage', ['-geometry', '+0+0', '-name', 'cover', 'cover'], { stdio: 'ignore' });
+    await app.session.waitFor(
+      () => {
+        try {
+          execFileSync('xdotool', ['search', '--name', '^cover$', 'windowfocus', '--sync'], {
+            stdio: 'ignore',
+            timeout: 3000,
+          });
+          return true;
+        } catch {
+          return false;
+        }
+      },
+      { message: 'another window in front' },
+    );
+    await app.session.waitFor(() => count() > 0, { timeout: 10000, message: `the release answered\n${app.output()}` });
     assert.equal(count(), 1);
   });
 });

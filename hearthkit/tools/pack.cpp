@@ -7,6 +7,8 @@
 //       Embeds scripts the shell injects, with the CSP hash of each.
 //   hk-pack texts OUT.cpp FUNCTION NAME=FILE...
 //       Embeds files as texts, looked up by name.
+//   hk-pack bytes OUT.cpp FUNCTION FILE
+//       Embeds one file as it is; `FUNCTION()` returns its bytes as a std::span.
 #include <brotli/encode.h>
 #include <sodium.h>
 
@@ -169,12 +171,21 @@ std::string emit_texts(const std::string& function,
   return out.str();
 }
 
+std::string emit_bytes(const std::string& function, const fs::path& file) {
+  std::ostringstream out;
+  out << "#include <cstdint>\n#include <span>\n\nnamespace {\n"
+      << byte_array("kBytes", read_file(file)) << "}  // namespace\n\n"
+      << "std::span<const std::uint8_t> " << function << "() { return kBytes; }\n";
+  return out.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
-    if (argc < 4) throw std::runtime_error("usage: hk-pack assets|scripts|texts OUT FUNCTION ...");
+    if (argc < 4)
+      throw std::runtime_error("usage: hk-pack assets|scripts|texts|bytes OUT FUNCTION ...");
     const std::string mode = argv[1];
     const fs::path out = argv[2];
     const std::string function = argv[3];
@@ -183,6 +194,8 @@ int main(int argc, char** argv) {
       content = emit_assets(function, argv[4]);
     } else if (mode == "scripts") {
       content = emit_scripts(function, named_files(argc, argv, 4));
+    } else if (mode == "bytes" && argc == 5) {
+      content = emit_bytes(function, argv[4]);
     } else if (mode == "texts") {
       content = emit_texts(function, named_files(argc, argv, 4));
     } else {

@@ -4,10 +4,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 
 #include "gobject_ptr.hpp"
@@ -24,6 +31,9 @@
 #include "hearthkit/services/window.hpp"
 #include "web_extension_protocol.hpp"
 #include "web_window.hpp"
+
+// The web-process extension's module, embedded at build time.
+std::span<const std::uint8_t> hearthkit_web_extension_module();
 
 namespace hearthkit {
 namespace gtk {
@@ -74,23 +84,43 @@ Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
   return image;
 }
 
-// The folder holding the shell's web-process extension: beside the executable in a build tree,
-// or where the install puts it relative to the installed executable. WebKit loads every module
-// in that folder, so only a folder holding our own file is used; without one the pages run
-// without the extension (nothing gives their unused memory back early).
-std::optional<std::string> web_extension_dir() {
-  GCharPtr executable(g_file_read_link("/proc/self/exe", nullptr));
-  if (!executable) return std::nullopt;
-  GCharPtr bin_dir(g_path_get_dirname(executable.get()));
-  for (const char* relative : {kWebExtensionDir, HEARTHKIT_INSTALLED_EXTENSIONS}) {
-    GCharPtr dir(g_build_filename(bin_dir.get(), relative, nullptr));
-    GCharPtr file(g_build_filename(dir.get(), kWebExtensionFile, nullptr));
-    if (g_file_test(file.get(), G_FILE_TEST_IS_REGULAR)) {
-      GCharPtr canonical(g_canonicalize_filename(dir.get(), nullptr));
-      return std::string(canonical.get());
+// Where WebKit finds the shell's web-process extension: the copy the executable carries, written
+// to a folder of the user's runtime directory named after its content, so that two builds running
+// side by side never swap each other's file. WebKit loads every module in that folder; it holds
+// only ours, and a folder that is not the user's own and private is not used. Without it the pages
+// run as before, only nothing gives their unused memory back early.
+std::optional<std::string> web_extension_dir(const std::string& identifier) {
+  const std::span<const std::uint8_t> module = hearthkit_web_extension_module();
+  GCharPtr digest(g_compute_checksum_for_data(G_CHECKSUM_SHA256, module.data(), module.size()));
+  const std::string name = "web-extension-" + std::string(digest.get()).substr(0, 16);
+  GCharPtr dir(
+      g_build_filename(g_get_user_runtime_dir(), identifier.c_str(), name.c_str(), nullptr));
+  if (g_mkdir_with_parents(dir.get(), 0700) != 0) return std::nullopt;
+  GStatBuf stat{};
+  if (g_lstat(dir.get(), &stat) != 0 || !S_ISDIR(stat.st_mode) || stat.st_uid != geteuid() ||
+      (stat.st_mode & 0077) != 0) {
+    return std::nullopt;
+  }
+  GCharPtr file(g_build_filename(dir.get(), kWebExtensionFile, nullptr));
+  gchar* raw = nullptr;
+  gsize length = 0;
+  const bool current = g_file_get_contents(file.get(), &raw, &length, nullptr) != FALSE &&
+                       length == module.size() && std::memcmp(raw, module.data(), length) == 0;
+  g_free(raw);
+  if (!current) {
+    // Written whole under a temporary name and renamed: a web process starting meanwhile loads
+    // either the old file or the new one, never half of one.
+    GError* error = nullptr;
+    if (g_file_set_contents_full(file.get(), reinterpret_cast<const gchar*>(module.data()),
+                                 static_cast<gssize>(module.size()), G_FILE_SET_CONTENTS_CONSISTENT,
+                                 0600, &error) == FALSE) {
+      GErrorPtr owned(error);
+      g_printerr("the web-process extension cannot be written to %s: %s\n", dir.get(),
+                 owned->message);
+      return std::nullopt;
     }
   }
-  return std::nullopt;
+  return std::string(dir.get());
 }
 
 bool automation_requested() {
@@ -272,7 +302,7 @@ class GtkShell final : public Shell, public AppHandle {
                      "base-cache-directory", cache_dir.get(), nullptr)));
     web_context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(
         WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
-    if (auto extensions = web_extension_dir()) {
+    if (auto extensions = web_extension_dir(identifier)) {
       webkit_web_context_set_web_extensions_directory(web_context_.get(), extensions->c_str());
     }
     webkit_web_context_register_uri_scheme(web_context_.get(), kContentScheme,

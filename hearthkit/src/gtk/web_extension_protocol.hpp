@@ -7,8 +7,7 @@ namespace hearthkit::gtk {
 /// (same name) carries "(bd)": whether WebKit's release ran, and how long it took in ms.
 inline constexpr const char* kReleaseMemoryMessage = "hearthkit:release-memory";
 
-/// The extension's file and the folder it is built into, beside the executable.
+/// The extension's file name in the folder WebKit loads it from.
 inline constexpr const char* kWebExtensionFile = "libhearthkit-web-extension.so";
-inline constexpr const char* kWebExtensionDir = "hearthkit-web-extensions";
 
 }  // namespace hearthkit::gtk
