@@ -49,9 +49,12 @@ const floors = !process.argv.includes('--no-floors');
 if (floors) requireBuilt(bareWebKit, 'cmake --build build-test --target bench-bare-webkit (or --no-floors)');
 const scrollPage = pathToFileURL(path.join(repoRoot, 'bench/ui/pages/scroll.html')).href;
 
-// Installed in the page before scrolling: records long tasks and the time between frames.
+// Installed in the page before scrolling: records long tasks and the time between frames, and
+// for each frame what the page changed since the one before (elements added: the list's rows
+// entering) and when the timeline's page reads answered, so that a slow frame can be told apart
+// as one with the page's work in it or one without (the machine's and the engine's).
 const startRecording = `
-  window.__scrollBench = { longTasks: [], gaps: [], running: true };
+  window.__scrollBench = { longTasks: [], gaps: [], added: [], ends: [], running: true, since: performance.now() };
   if (PerformanceObserver.supportedEntryTypes?.includes('longtask')) {
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) window.__scrollBench.longTasks.push(entry.duration);
@@ -60,9 +63,21 @@ const startRecording = `
     // WebKit has no long-task timing: its frame gaps tell the same story.
     window.__scrollBench.longTasks = null;
   }
+  let added = 0;
+  window.__scrollBench.observer = new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (node.nodeType === 1) added += 1 + node.getElementsByTagName('*').length;
+      }
+    }
+  });
+  window.__scrollBench.observer.observe(document.body, { childList: true, subtree: true });
   let last = performance.now();
   const tick = (now) => {
     window.__scrollBench.gaps.push(now - last);
+    window.__scrollBench.ends.push(now);
+    window.__scrollBench.added.push(added);
+    added = 0;
     last = now;
     if (window.__scrollBench.running) requestAnimationFrame(tick);
   };
@@ -70,7 +85,13 @@ const startRecording = `
 `;
 const stopRecording = `
   window.__scrollBench.running = false;
-  return window.__scrollBench;
+  window.__scrollBench.observer.disconnect();
+  const { longTasks, gaps, added, ends, since } = window.__scrollBench;
+  const pages = performance
+    .getEntriesByType('resource')
+    .filter((entry) => entry.name.includes('/rest/v1/message') && entry.responseEnd > since)
+    .map((entry) => entry.responseEnd);
+  return { longTasks, gaps, added, ends, pages };
 `;
 
 /** CPU time and time waiting for a CPU (run queue), in ms, of one thread (zeros when it is gone). */
@@ -124,13 +145,42 @@ function timesSince(before, after) {
 // One round of the wheel in the app's window: six notches back.
 const appWheel = ['click', '--repeat', '6', '--delay', '15', '4'];
 
-function summarise({ longTasks, gaps }) {
+/**
+ * Sorts the slow frames by what the page did in them: frames in which elements were added (rows
+ * entering the list), frames in which a page read answered (its rows merged) without elements
+ * added, and frames with neither, whose slowness is the engine's and the machine's.
+ */
+function attribute({ gaps, added, ends, pages }) {
+  const kinds = { rows: 0, page: 0, neither: 0 };
+  const frames = { rows: 0, page: 0, neither: 0 };
+  // Elements added in the slow and in the other frames that added any.
+  const addedIn = { slow: [], other: [] };
+  for (let i = 0; i < gaps.length; i += 1) {
+    const from = ends[i] - gaps[i];
+    const kind =
+      added[i] > 0 ? 'rows' : pages.some((end) => end > from && end <= ends[i]) ? 'page' : 'neither';
+    frames[kind] += 1;
+    if (gaps[i] > 50) kinds[kind] += 1;
+    if (added[i] > 0) addedIn[gaps[i] > 50 ? 'slow' : 'other'].push(added[i]);
+  }
+  return {
+    slowBy: kinds,
+    framesBy: frames,
+    addedSlow: addedIn.slow.length ? median(addedIn.slow) : 0,
+    addedOther: addedIn.other.length ? median(addedIn.other) : 0,
+    addedTotal: added.reduce((sum, n) => sum + n, 0),
+  };
+}
+
+function summarise(recorded) {
+  const { longTasks, gaps } = recorded;
   return {
     longTasks: longTasks === null ? null : longTasks.length,
     longestTask: longTasks === null ? null : Math.max(0, ...longTasks),
     frames: gaps.length,
     slowFrames: gaps.filter((gap) => gap > 50).length,
     longestFrame: Math.max(0, ...gaps),
+    ...attribute(recorded),
   };
 }
 
@@ -323,4 +373,25 @@ for (const [name, list] of timed) {
   const pair = (key) =>
     `${median(list.map((r) => r.times[key].cpu)).toFixed(0)} / ${median(list.map((r) => r.times[key].wait)).toFixed(0)}`;
   console.log(`${name.padEnd(26)}${pair('webMain').padStart(16)}${pair('webAll').padStart(18)}${pair('uiMain').padStart(16)}`);
+}
+
+// Which frames the slow ones were: the page's work in them, or neither (the floor's kind).
+console.log('frames over 50 ms by what the page did in them, median (of all frames of that kind)');
+console.log(`${'program'.padEnd(26)}${'rows added'.padStart(16)}${'page answered'.padStart(16)}${'neither'.padStart(16)}`);
+for (const [name, list] of [
+  ['Chromium', results.chromium],
+  ['desktop app (test)', results.app],
+  ['bare WebKitGTK, trivial', results.bareWebKit],
+].filter(([, list]) => list.length > 0)) {
+  const pair = (kind) =>
+    `${median(list.map((r) => r.slowBy[kind]))} (${median(list.map((r) => r.framesBy[kind]))})`;
+  console.log(`${name.padEnd(26)}${pair('rows').padStart(16)}${pair('page').padStart(16)}${pair('neither').padStart(16)}`);
+}
+console.log('elements added, median per frame that added any: slow frames / the others; in all');
+for (const [name, list] of [
+  ['Chromium', results.chromium],
+  ['desktop app (test)', results.app],
+]) {
+  const med = (pick) => median(list.map(pick)).toFixed(0);
+  console.log(`${name.padEnd(26)}${`${med((r) => r.addedSlow)} / ${med((r) => r.addedOther)}; ${med((r) => r.addedTotal)}`.padStart(24)}`);
 }

@@ -197,6 +197,9 @@ export function ConversationView(props: {
         // Three screens either side of the visible one: the same work per scrolled message as a
         // wider window, and a third fewer rows (and their memory) kept mounted.
         windowSize={7}
+        // Rows enter in batches of five: a frame that mounted a batch of ten (about 150 elements)
+        // was the one that ran over 50 ms on a busy machine; the same rows mount in all.
+        maxToRenderPerBatch={5}
         onEndReachedThreshold={0.4}
         onEndReached={props.onEndReached}
         onScrollToIndexFailed={(info) => {
