@@ -107,6 +107,8 @@ const testApp = process.env.BANTERLY_TEST_APP ?? path.join(repoRoot, 'build-test
 // user's cached frame renders it before it reads the session; builds before that read first.
 const steps = [
   ['navigation start', (t) => t.navigation],
+  // The copy of the last frame that index.html paints before the scripts (builds since round 4).
+  ['frame copy inserted', (t) => t.marks.copy],
   ['entry script run', (t) => t.marks.script],
   ['routes loaded', (t) => t.marks.routes],
   ['frame rendered', (t) => t.marks.frame],

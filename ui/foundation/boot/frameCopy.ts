@@ -29,12 +29,6 @@ export interface FrameCopy {
   html: string;
 }
 
-/** The stored text of a copy of `html`, drawn under the style sheet `sheet`; null when too large. */
-export function storedFrameCopy(sheet: string, html: string): string | null {
-  const text = JSON.stringify({ v: frameCopyVersion, sheet, html } satisfies FrameCopy);
-  return text.length > frameCopyLimit ? null : text;
-}
-
 /** What a start knows when it decides whether to paint a copy. */
 export interface CopyStart {
   /** Whether the page runs in the desktop shell (the web build never paints one). */
@@ -63,31 +57,6 @@ export function frameCopyToPaint(start: CopyStart): string | null {
   const { v, sheet, html } = copy as Record<string, unknown>;
   if (v !== frameCopyVersion || sheet !== start.sheet || typeof html !== 'string') return null;
   return html;
-}
-
-/** The prefix of every stored copy. */
-const frameCopyPrefix = frameCopyKey('');
-
-/** Keeps `userId`'s copy of `html` in `storage`; a copy over the limit erases the older one. */
-export function keepFrameCopy(
-  storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | null,
-  userId: string,
-  sheet: string,
-  html: string,
-): void {
-  try {
-    const text = storedFrameCopy(sheet, html);
-    const key = frameCopyKey(userId);
-    if (text === null) storage?.removeItem(key);
-    else if (storage?.getItem(key) !== text) storage?.setItem(key, text);
-  } catch {
-    // Full or refused storage: the next start paints the frame with its scripts instead.
-  }
-}
-
-/** Whether a local storage key holds a copy (of anyone). */
-export function isFrameCopyKey(key: string): boolean {
-  return key.startsWith(frameCopyPrefix);
 }
 
 /** Takes the painted copy off the screen (the live frame has committed, or none will). */

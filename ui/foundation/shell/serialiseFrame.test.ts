@@ -1,5 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { serialiseFrame, watchFrame } from './serialiseFrame';
+import { frameCopyLimit } from '../boot/frameCopy';
+import { keepFrameCopy, serialiseFrame, storedFrameCopy, watchFrame } from './serialiseFrame';
+
+const sheet = '/assets/index-abc.css';
+const html = '<div class="flex h-full">frame</div>';
+const stored = storedFrameCopy(sheet, html);
 
 function frameOf(markup: string): HTMLElement {
   const host = document.createElement('div');
@@ -127,5 +132,33 @@ describe('watchFrame', () => {
     (root.querySelector('header span') as Element).textContent = 'after';
     await settle();
     expect(changed).toHaveBeenCalledTimes(4);
+  });
+});
+
+describe('keepFrameCopy', () => {
+  it("stores the copy under its person's key, and a too large one erases the older copy", () => {
+    keepFrameCopy(localStorage, 'u1', sheet, html);
+    expect(localStorage.getItem('snapshot:frame-u1')).toBe(stored);
+    keepFrameCopy(localStorage, 'u1', sheet, 'x'.repeat(frameCopyLimit));
+    expect(localStorage.getItem('snapshot:frame-u1')).toBeNull();
+  });
+
+  it('leaves an unchanged copy alone, and gives up quietly on full storage', () => {
+    const writes: string[] = [];
+    const storage = {
+      getItem: (key: string) => localStorage.getItem(key),
+      setItem: (key: string, value: string) => {
+        writes.push(key);
+        if (writes.length > 1) throw new Error('QuotaExceededError');
+        localStorage.setItem(key, value);
+      },
+      removeItem: (key: string) => localStorage.removeItem(key),
+    };
+    keepFrameCopy(storage, 'u1', sheet, html);
+    keepFrameCopy(storage, 'u1', sheet, html);
+    expect(writes).toEqual(['snapshot:frame-u1']);
+    expect(() => keepFrameCopy(storage, 'u1', sheet, `${html}!`)).not.toThrow();
+    expect(localStorage.getItem('snapshot:frame-u1')).toBe(stored);
+    expect(() => keepFrameCopy(null, 'u1', sheet, html)).not.toThrow();
   });
 });

@@ -1,7 +1,9 @@
 /**
  * Turns the live space frame into the plain, inert markup of its copy (see `boot/frameCopy.ts`),
- * and tells when it changes. Loaded with the frame, not before the first paint.
+ * tells when it changes, and stores it. Loaded after the frame's paint, not before it.
  */
+
+import { frameCopyKey, frameCopyLimit, frameCopyVersion, type FrameCopy } from '../boot/frameCopy';
 
 // What the copy keeps of the frame: plain markup only. Elements of any other kind (scripts,
 // frames, templates, media...) are left out with everything inside them; attributes outside these
@@ -109,4 +111,27 @@ export function watchFrame(root: Element, pane: Element, changed: () => void): (
   });
   watch(root);
   return () => observer.disconnect();
+}
+
+/** The stored text of a copy of `html`, drawn under the style sheet `sheet`; null when too large. */
+export function storedFrameCopy(sheet: string, html: string): string | null {
+  const text = JSON.stringify({ v: frameCopyVersion, sheet, html } satisfies FrameCopy);
+  return text.length > frameCopyLimit ? null : text;
+}
+
+/** Keeps `userId`'s copy of `html` in `storage`; a copy over the limit erases the older one. */
+export function keepFrameCopy(
+  storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | null,
+  userId: string,
+  sheet: string,
+  html: string,
+): void {
+  try {
+    const text = storedFrameCopy(sheet, html);
+    const key = frameCopyKey(userId);
+    if (text === null) storage?.removeItem(key);
+    else if (storage?.getItem(key) !== text) storage?.setItem(key, text);
+  } catch {
+    // Full or refused storage: the next start paints the frame with its scripts instead.
+  }
 }

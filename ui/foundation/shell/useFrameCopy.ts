@@ -1,6 +1,5 @@
 import { isDesktop } from '@hearthkit/core';
 import { useEffect, type RefObject } from 'react';
-import { keepFrameCopy } from '../boot/frameCopy';
 import { LastUser } from '../session/lastUser';
 
 /** How long the frame must stay unchanged before its copy is taken (off the start's busy part). */
@@ -35,7 +34,7 @@ export function useFrameCopy(
     let timer: ReturnType<typeof setTimeout> | undefined;
     let stop = () => {};
     // The serialiser loads after the frame's paint: no start waits for it.
-    void import('./serialiseFrame').then(({ serialiseFrame, watchFrame }) => {
+    void import('./serialiseFrame').then(({ keepFrameCopy, serialiseFrame, watchFrame }) => {
       if (!live) return;
       const keep = () => {
         timer = undefined;
