@@ -4,12 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <glib/gstdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,6 +12,7 @@
 #include <span>
 #include <sstream>
 
+#include "extension_folder.hpp"
 #include "gobject_ptr.hpp"
 #include "hearthkit/builder.hpp"
 #include "hearthkit/router.hpp"
@@ -85,42 +81,16 @@ Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
 }
 
 // Where WebKit finds the shell's web-process extension: the copy the executable carries, written
-// to a folder of the user's runtime directory named after its content, so that two builds running
-// side by side never swap each other's file. WebKit loads every module in that folder; it holds
-// only ours, and a folder that is not the user's own and private is not used. Without it the pages
-// run as before, only nothing gives their unused memory back early.
+// under the user's runtime directory. Without it the pages run as before, only nothing gives
+// their unused memory back early.
 std::optional<std::string> web_extension_dir(const std::string& identifier) {
-  const std::span<const std::uint8_t> module = hearthkit_web_extension_module();
-  GCharPtr digest(g_compute_checksum_for_data(G_CHECKSUM_SHA256, module.data(), module.size()));
-  const std::string name = "web-extension-" + std::string(digest.get()).substr(0, 16);
-  GCharPtr dir(
-      g_build_filename(g_get_user_runtime_dir(), identifier.c_str(), name.c_str(), nullptr));
-  if (g_mkdir_with_parents(dir.get(), 0700) != 0) return std::nullopt;
-  GStatBuf stat{};
-  if (g_lstat(dir.get(), &stat) != 0 || !S_ISDIR(stat.st_mode) || stat.st_uid != geteuid() ||
-      (stat.st_mode & 0077) != 0) {
+  GCharPtr base(g_build_filename(g_get_user_runtime_dir(), identifier.c_str(), nullptr));
+  auto placed = place_web_extension(base.get(), hearthkit_web_extension_module());
+  if (!placed) {
+    g_printerr("the web-process extension is not loaded: %s\n", placed.error().message.c_str());
     return std::nullopt;
   }
-  GCharPtr file(g_build_filename(dir.get(), kWebExtensionFile, nullptr));
-  gchar* raw = nullptr;
-  gsize length = 0;
-  const bool current = g_file_get_contents(file.get(), &raw, &length, nullptr) != FALSE &&
-                       length == module.size() && std::memcmp(raw, module.data(), length) == 0;
-  g_free(raw);
-  if (!current) {
-    // Written whole under a temporary name and renamed: a web process starting meanwhile loads
-    // either the old file or the new one, never half of one.
-    GError* error = nullptr;
-    if (g_file_set_contents_full(file.get(), reinterpret_cast<const gchar*>(module.data()),
-                                 static_cast<gssize>(module.size()), G_FILE_SET_CONTENTS_CONSISTENT,
-                                 0600, &error) == FALSE) {
-      GErrorPtr owned(error);
-      g_printerr("the web-process extension cannot be written to %s: %s\n", dir.get(),
-                 owned->message);
-      return std::nullopt;
-    }
-  }
-  return std::string(dir.get());
+  return std::move(placed).value();
 }
 
 bool automation_requested() {
