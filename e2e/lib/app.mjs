@@ -163,3 +163,27 @@ export function inPage(session, fn, ...args) {
     args,
   );
 }
+
+/**
+ * A small X window (`xmessage`) that can be put in front of the app, so that its page loses the
+ * focus as when a person switches to another program. `raise()` answers whether it has the focus.
+ */
+export function coverWindow() {
+  const cover = spawn('xmessage', ['-geometry', '+0+0', '-name', 'cover', 'cover'], { stdio: 'ignore' });
+  return {
+    raise() {
+      try {
+        execFileSync('xdotool', ['search', '--name', '^cover$', 'windowfocus', '--sync'], {
+          stdio: 'ignore',
+          timeout: 3000,
+        });
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    close() {
+      cover.kill('SIGTERM');
+    },
+  };
+}

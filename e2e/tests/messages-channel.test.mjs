@@ -2,12 +2,13 @@
 // the highlights and files panels, hiding, leaving and rejoining, and a scheduled message that
 // goes out once, to both windows, across a restart of the backend.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { coverWindow } from '../lib/app.mjs';
 import { startBackend } from '../lib/backend.mjs';
 import { screenshotOnFailure } from '../lib/failures.mjs';
 import {
@@ -230,7 +231,7 @@ describe('the channel screen with two people', () => {
       ['-m', 'dbusmock', '--session', '--template', 'notification_daemon', '-l', log],
       { env, stdio: 'ignore' },
     );
-    const cover = spawn('xmessage', ['-geometry', '+0+0', '-name', 'cover', 'cover'], { stdio: 'ignore' });
+    const cover = coverWindow();
     try {
       await screenshotOnFailure(bo, 'channel-mute', async () => {
         const { channel } = await chat(people.ana, 'POST', `/spaces/${people.space.id}/channels`, {
@@ -260,20 +261,7 @@ describe('the channel screen with two people', () => {
         await clickButton(bo.session, 'Close details');
         await openChannel(bo.session, people.space.id, people.general.id);
         // Another window in front, so that a message would notify.
-        await bo.session.waitFor(
-          () => {
-            try {
-              execFileSync('xdotool', ['search', '--name', '^cover$', 'windowfocus', '--sync'], {
-                stdio: 'ignore',
-                timeout: 3000,
-              });
-              return true;
-            } catch {
-              return false;
-            }
-          },
-          { message: 'another window in front' },
-        );
+        await bo.session.waitFor(() => cover.raise(), { message: 'another window in front' });
         await bo.session.waitFor(
           async () => (await bo.session.execute('return document.hasFocus()')) === false,
           { message: 'the page to lose the focus' },
@@ -296,7 +284,7 @@ describe('the channel screen with two people', () => {
         assert.equal(calls().filter((l) => l.includes('quiet-room')).length, 0, calls().join('\n'));
       });
     } finally {
-      cover.kill('SIGTERM');
+      cover.close();
       notifier.kill('SIGTERM');
     }
   });

@@ -2,10 +2,10 @@
 // gone quiet after a burst of scrolling, asks it once to give back the memory the page no longer
 // uses (the app logs the answer under G_MESSAGES_DEBUG=hearthkit).
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
-import { launchApp } from '../lib/app.mjs';
+import { coverWindow, launchApp } from '../lib/app.mjs';
 
 /** The app's WebKit web process (a direct child named WebKitWebProcess). */
 function webProcessOf(appPid) {
@@ -26,16 +26,20 @@ function webProcessOf(appPid) {
 
 const released = /web process released unused memory in \d+ ms/g;
 
+/** The app with the shell's debug messages on (they log each release), its UI mounted. */
+async function launchLoggingReleases() {
+  const app = await launchApp({ env: { G_MESSAGES_DEBUG: 'hearthkit' } });
+  await app.session.waitFor(
+    () => app.session.execute('return document.getElementById("root").childElementCount > 0'),
+    { message: 'the UI to mount' },
+  );
+  return app;
+}
+
 describe('giving back the web process memory', () => {
   let app;
   before(async () => {
-    app = await launchApp({ env: { G_MESSAGES_DEBUG: 'hearthkit' } });
-    await app.session.waitFor(
-      () => app.session.execute('return document.getElementById("root").childElementCount > 0'),
-      {
-        message: 'the UI to mount',
-      },
-    );
+    app = await launchLoggingReleases();
   });
   after(async () => {
     await app?.close();
@@ -68,16 +72,10 @@ describe('giving back the web process memory when the window is left', () => {
   let app;
   let cover;
   before(async () => {
-    app = await launchApp({ env: { G_MESSAGES_DEBUG: 'hearthkit' } });
-    await app.session.waitFor(
-      () => app.session.execute('return document.getElementById("root").childElementCount > 0'),
-      {
-        message: 'the UI to mount',
-      },
-    );
+    app = await launchLoggingReleases();
   });
   after(async () => {
-    cover?.kill('SIGTERM');
+    cover?.close();
     await app?.close();
   });
 
@@ -93,21 +91,8 @@ describe('giving back the web process memory when the window is left', () => {
     // Far less than a burst: only leaving the window asks for the release.
     execFileSync('xdotool', ['mousemove', '400', '300']);
     execFileSync('xdotool', ['click', '--repeat', '3', '--delay', '15', '4']);
-    cover = spawn('xmessage', ['-geometry', '+0+0', '-name', 'cover', 'cover'], { stdio: 'ignore' });
-    await app.session.waitFor(
-      () => {
-        try {
-          execFileSync('xdotool', ['search', '--name', '^cover$', 'windowfocus', '--sync'], {
-            stdio: 'ignore',
-            timeout: 3000,
-          });
-          return true;
-        } catch {
-          return false;
-        }
-      },
-      { message: 'another window in front' },
-    );
+    cover = coverWindow();
+    await app.session.waitFor(() => cover.raise(), { message: 'another window in front' });
     await app.session.waitFor(() => count() > 0, { timeout: 10000, message: `the release answered\n${app.output()}` });
     assert.equal(count(), 1);
   });

@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { inPage, launchApp, makeHome } from '../lib/app.mjs';
+import { coverWindow, inPage, launchApp, makeHome } from '../lib/app.mjs';
 import { startBackend } from '../lib/backend.mjs';
 import { screenshotOnFailure } from '../lib/failures.mjs';
 import { chat, createSpace, createUser, joinSpace } from '../lib/people.mjs';
@@ -124,24 +124,17 @@ describe('a space in the desktop app with two people', () => {
   });
 
   it('shows a desktop notification titled with the channel label while the window is behind another', async () => {
-    const cover = spawn('xmessage', ['-geometry', '+0+0', '-name', 'cover', 'cover'], { stdio: 'ignore' });
+    const cover = coverWindow();
     try {
       await screenshotOnFailure(app, 'space-notification', async () => {
-        await until(() => {
-          try {
-            execFileSync('xdotool', ['search', '--name', '^cover$', 'windowfocus', '--sync'], { stdio: 'ignore', timeout: 3000 });
-            return true;
-          } catch {
-            return false;
-          }
-        }, 'another window in front');
+        await until(() => cover.raise(), 'another window in front');
         await until(async () => (await app.session.execute('return document.hasFocus()')) === false, 'the page to lose the focus');
         await chat(ada, 'POST', `/channels/${channels.design}/messages`, { body: `@Bo look`, clientId: 'c-2', mentionUserIds: [bo.id], attachmentIds: [] });
         const calls = () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((l) => / Notify /.test(l)) : []);
         await until(() => calls().some((l) => l.includes('"design" "You were mentioned"')), 'the Notify call');
       });
     } finally {
-      cover.kill('SIGTERM');
+      cover.close();
     }
   });
 

@@ -1,17 +1,17 @@
 import { isDesktop } from '@hearthkit/core';
 import { useEffect, type RefObject } from 'react';
 import { LastUser } from '../session/lastUser';
+import { LocalStore } from '../shared/LocalStore';
 
 /** How long the frame must stay unchanged before its copy is taken (off the start's busy part). */
 const settleMs = 2000;
 
-function localStorageOrNull(): Storage | null {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
-}
+// The page's guarded storage, in the shape the copy's store takes.
+const guardedStorage = {
+  getItem: LocalStore.get,
+  setItem: LocalStore.set,
+  removeItem: LocalStore.clear,
+};
 
 /**
  * Keeps a copy of the frame under `frame` (without the pane `pane`) for `userId`'s next start
@@ -41,7 +41,7 @@ export function useFrameCopy(
         // Signed out (or replaced) in the meantime: their copies are erased and stay so.
         if (LastUser.get() !== userId) return;
         const html = serialiseFrame(root, (element) => element === main);
-        keepFrameCopy(localStorageOrNull(), userId, sheet, html);
+        keepFrameCopy(guardedStorage, userId, sheet, html);
       };
       const changed = () => {
         clearTimeout(timer);
