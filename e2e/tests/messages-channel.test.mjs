@@ -214,6 +214,9 @@ describe('the channel screen with two people', () => {
 
       await openChannel(bo.session, people.space.id, channel.id);
       await openPanel(bo.session, 'Details');
+      // The panel first shows the member list kept from when Bo was in (two people), then the
+      // fresh one (Ana alone), which moves the button up a row: click once it has settled.
+      await waitForText(bo.session, 'In this conversation (1)');
       await clickButton(bo.session, 'Join channel');
       await waitForText(bo.session, 'Leave channel');
       const joined = await chat(people.bo, 'GET', `/spaces/${people.space.id}/channels`);
